@@ -1,0 +1,175 @@
+// D88Reader: read-only access to a D88 disk-image file.
+//
+// A D88 file holds one or more floppy-disk images stored back to back.  Each
+// image starts with a 688-byte header:
+//
+//   offset  size  field
+//        0    17  disk name (the first 16 bytes become the image name)
+//       27     1  media type
+//       28     4  disk size: bytes from this header to the next image
+//       32   656  track table: 164 offsets from the image start, 0 = absent
+//
+// A track is a run of sector records, each a 16-byte sector header followed
+// by its data:
+//
+//   offset  size  field
+//        0     4  sector ID: C (cylinder), H (head), R (sector), N (size code)
+//        4     2  number of sectors in this track
+//       14     2  length of the data that follows the header
+//
+// All multi-byte fields are little-endian.  The reader never trusts a field:
+// every offset is checked against the image and every read is compared with
+// what the file delivered.  Nothing is printed and nothing is cached; each
+// sector operation seeks to its track and scans it.
+//
+// A D88Reader is not copyable and not thread-safe.
+
+#ifndef DISKIMAGE_D88_READER_H_
+#define DISKIMAGE_D88_READER_H_
+
+#include <cstdint>
+#include <cstdio>
+
+namespace diskimage {
+
+constexpr int kHeaderSize = 688;       // bytes of an image header
+constexpr int kMaxImages = 64;         // images listed at most per file
+constexpr int kTrackCount = 164;       // entries of the track table
+constexpr int kSectorHeaderSize = 16;  // bytes of a sector header
+constexpr int kImageNameSize = 16;     // bytes of the image name
+
+// Little-endian decoding of 2 and 4 bytes.  The caller guarantees that
+// p[0..1] (GetLe16) or p[0..3] (GetLe32) are readable.
+inline uint32_t GetLe16(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
+}
+
+inline uint32_t GetLe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The signed 32-bit value with the same bits as `v` (two's complement),
+// computed without an implementation-defined conversion.
+inline int32_t ToSigned32(uint32_t v) {
+  return v <= 0x7FFFFFFFu ? static_cast<int32_t>(v)
+                          : -static_cast<int32_t>(~v) - 1;
+}
+
+class D88Reader {
+ public:
+  // No file, no images, sector range 1 to 16, media type -1, empty name.
+  D88Reader();
+
+  // Closes the file if one is open.
+  ~D88Reader();
+
+  D88Reader(const D88Reader&) = delete;
+  D88Reader& operator=(const D88Reader&) = delete;
+
+  // With a path: closes any file opened earlier, opens `path` for binary
+  // reading and lists the images it holds.  Image 0 starts at offset 0; each
+  // further image starts where the disk size of the one before says.  The
+  // listing stops at the first header that the file does not hold in full,
+  // at a negative offset, after an image whose disk size does not move the
+  // offset forward (that image is the last one), or after kMaxImages images.
+  // Returns false, with no file open and no images, when the path cannot be
+  // opened or read (a directory, for one); true otherwise, also when no
+  // image is listed.
+  //
+  // Only the file and the image directory change: the current image (name,
+  // media type, track table) stays as it was until the next SelectImage.
+  //
+  // With a null path: closes the file, if any; afterwards there are no
+  // images, the media type is -1, SelectImage returns false and every sector
+  // operation returns 0.  The image name is left as it was.  Returns true.
+  bool Open(const char* path);
+
+  // Images listed by the last Open: 0 to kMaxImages.
+  int GetImageCount() const { return image_count_; }
+
+  // Makes image `index` (0 to GetImageCount() - 1) current: loads its name,
+  // media type, disk size and track table.  Returns true on success.
+  //
+  // With no file open, returns false and changes nothing.  Otherwise the
+  // current image is reset first (empty name, media type -1, disk size 0, so
+  // that every sector operation finds nothing); a bad index, or a header the
+  // file no longer holds in full, returns false with the image left reset.
+  bool SelectImage(int index);
+
+  // The current image's name: up to 16 bytes of the header, NUL-terminated
+  // (a name that fills all 16 bytes is terminated too).  Empty when no image
+  // has been selected since construction, or after a reset by SelectImage.
+  // The pointer stays valid for the reader's lifetime.
+  const char* GetImageName() const { return image_name_; }
+
+  // Media type of the current image (0 to 255), or -1 when none is current.
+  int GetMediaType() const { return media_type_; }
+
+  // Sets the first and last sector numbers of every track, as used by
+  // ReadSectors to step from one sector to the next.  Not checked.
+  void SetSectorRange(int first, int last);
+
+  // Finds, on track index `track` of the current image, the first sector
+  // record whose ID is exactly (c, h, r, n) and copies up to `limit` bytes
+  // of its data into `dest`.  Returns the number of bytes the file
+  // delivered: the smaller of `limit` and the sector's data length, or less
+  // where the file ends inside the data.  Returns 0 when there is no file,
+  // the track index is outside 0 to kTrackCount - 1, the track is absent or
+  // its offset lies outside the image, or no record matches before the scan
+  // ends (a short sector header, a sector count of 0, the last record of the
+  // track).  Bytes of `dest` past the returned count are left as they were.
+  //
+  // The caller guarantees limit >= 0 and room for `limit` bytes at `dest`.
+  int ReadSector(int track, int c, int h, int r, int n, uint8_t* dest,
+                 int limit);
+
+  // Reads `length` bytes of consecutive sectors, starting with sector
+  // (c, h, r, n) on track index `track`, in pieces of 128 << n bytes (the
+  // last piece may be shorter).  After the last sector number of a track the
+  // span goes on with the first sector number of the next track index, which
+  // is side 1 of the same cylinder after side 0, and side 0 of the next
+  // cylinder after side 1.
+  //
+  // Returns the bytes of the whole pieces read: `length` on success, less
+  // when a piece could not be read in full.  The bytes of such a short piece
+  // that did arrive are in `dest` too, after the counted ones; the rest of
+  // `dest` is left as it was.
+  //
+  // The caller guarantees 0 <= n <= 23, length >= 0 and room for `length`
+  // bytes at `dest`, and passes c and h that belong to `track`
+  // (c = track / 2, h = track % 2).
+  int ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
+                  int length);
+
+  // Writes the IDs of the sector records of track index `track`, in file
+  // order, four bytes (C, H, R, N) per record, for as many records as fit
+  // in `length` bytes.  Returns the number of bytes written, a multiple of 4;
+  // 0 when the track cannot be located (see ReadSector).  The listing ends at
+  // a short sector header or after the record whose position equals its own
+  // sector count; a record with a sector count of 0 is listed.
+  //
+  // The caller guarantees length >= 0 and room for `length` bytes at `dest`.
+  int GetSectorIds(int track, uint8_t* dest, int length);
+
+ private:
+  // Seeks to the first sector header of track index `track` of the current
+  // image.  Returns false when the track cannot be located.
+  bool SeekTrack(int track);
+
+  std::FILE* file_;
+  int image_count_;
+  int first_sector_;
+  int last_sector_;
+  int image_offsets_[kMaxImages];
+  int disk_size_;
+  int image_base_;
+  int track_offsets_[kTrackCount];
+  int media_type_;
+  char image_name_[kImageNameSize + 1];
+};
+
+}  // namespace diskimage
+
+#endif  // DISKIMAGE_D88_READER_H_

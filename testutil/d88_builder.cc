@@ -1,0 +1,167 @@
+#include "testutil/d88_builder.h"
+
+namespace d88test {
+
+namespace {
+
+constexpr size_t kImageHeaderBytes = 688;
+constexpr size_t kRecordHeaderBytes = 16;
+constexpr size_t kMediaTypeAt = 27;
+constexpr size_t kDiskSizeAt = 28;
+constexpr size_t kTrackTableAt = 32;
+constexpr size_t kSectorCountAt = 4;
+constexpr size_t kDataLengthAt = 14;
+
+size_t RecordSize(const Sector& sector) {
+  return kRecordHeaderBytes + sector.data.size();
+}
+
+}  // namespace
+
+const char kDiskALabelBytes[] = "MOLUVINE:X1  Sys";
+const char kDiskBLabelBytes[] = "DUVRA:X1     Sys";
+
+void PutLe16(std::string* bytes, size_t pos, uint32_t value) {
+  (*bytes)[pos] = static_cast<char>(value & 0xFF);
+  (*bytes)[pos + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+void PutLe32(std::string* bytes, size_t pos, uint32_t value) {
+  PutLe16(bytes, pos, value & 0xFFFF);
+  PutLe16(bytes, pos + 2, value >> 16);
+}
+
+std::string PatternData(int seed, int track, int r, int size) {
+  std::string data(static_cast<size_t>(size), '\0');
+  for (int i = 0; i < size; ++i) {
+    const unsigned v = static_cast<unsigned>(seed) * 131u +
+                       static_cast<unsigned>(track) * 17u +
+                       static_cast<unsigned>(r) * 7u + static_cast<unsigned>(i);
+    data[static_cast<size_t>(i)] = static_cast<char>(v & 0xFF);
+  }
+  // The first bytes say where the sector belongs.
+  if (size > 0) data[0] = static_cast<char>(track);
+  if (size > 1) data[1] = static_cast<char>(r);
+  if (size > 2) data[2] = static_cast<char>(seed);
+  return data;
+}
+
+std::vector<Sector> StandardTrack(int seed, int track) {
+  std::vector<Sector> sectors;
+  for (int r = 1; r <= 16; ++r) {
+    Sector s;
+    s.c = static_cast<uint8_t>(track / 2);
+    s.h = static_cast<uint8_t>(track % 2);
+    s.r = static_cast<uint8_t>(r);
+    s.n = 1;
+    s.data = PatternData(seed, track, r, 256);
+    sectors.push_back(s);
+  }
+  return sectors;
+}
+
+ImageBuilder ImageBuilder::Standard2D(int seed) {
+  ImageBuilder image;
+  for (int track = 0; track < 80; ++track) {
+    image.SetTrack(track, StandardTrack(seed, track));
+  }
+  return image;
+}
+
+ImageBuilder& ImageBuilder::SetName(const std::string& name) {
+  name_ = name.substr(0, 17);
+  return *this;
+}
+
+ImageBuilder& ImageBuilder::SetMediaType(uint8_t type) {
+  media_type_ = type;
+  return *this;
+}
+
+ImageBuilder& ImageBuilder::SetTrack(int index, std::vector<Sector> sectors) {
+  tracks_[index] = std::move(sectors);
+  return *this;
+}
+
+ImageBuilder& ImageBuilder::RemoveTrack(int index) {
+  tracks_.erase(index);
+  return *this;
+}
+
+ImageBuilder& ImageBuilder::SetBootLabel(const std::string& label) {
+  for (Sector& s : tracks_[0]) {
+    if (s.r != 1) continue;
+    if (s.data.size() < 1 + label.size()) s.data.resize(1 + label.size());
+    s.data.replace(1, label.size(), label);
+    break;
+  }
+  return *this;
+}
+
+std::string ImageBuilder::Build() const {
+  std::string bytes(kImageHeaderBytes, '\0');
+  bytes.replace(0, name_.size(), name_);
+  bytes[kMediaTypeAt] = static_cast<char>(media_type_);
+  for (const auto& [index, sectors] : tracks_) {
+    PutLe32(&bytes, kTrackTableAt + 4 * static_cast<size_t>(index),
+            static_cast<uint32_t>(bytes.size()));
+    for (const Sector& s : sectors) {
+      std::string header(kRecordHeaderBytes, '\0');
+      header[0] = static_cast<char>(s.c);
+      header[1] = static_cast<char>(s.h);
+      header[2] = static_cast<char>(s.r);
+      header[3] = static_cast<char>(s.n);
+      PutLe16(&header, kSectorCountAt,
+              static_cast<uint32_t>(s.sector_count >= 0 ? s.sector_count
+                                                        : sectors.size()));
+      PutLe16(&header, kDataLengthAt,
+              static_cast<uint32_t>(s.data_length >= 0 ? s.data_length
+                                                       : s.data.size()));
+      bytes += header;
+      bytes += s.data;
+    }
+  }
+  PutLe32(&bytes, kDiskSizeAt, static_cast<uint32_t>(bytes.size()));
+  return bytes;
+}
+
+size_t ImageBuilder::DataOffset(int index, int record) const {
+  size_t pos = kImageHeaderBytes;
+  for (const auto& [i, sectors] : tracks_) {
+    for (int k = 0; k < static_cast<int>(sectors.size()); ++k) {
+      if (i == index && k == record) return pos + kRecordHeaderBytes;
+      pos += RecordSize(sectors[static_cast<size_t>(k)]);
+    }
+  }
+  return pos;
+}
+
+std::string ImageBuilder::SectorData(int index, int r) const {
+  auto it = tracks_.find(index);
+  if (it == tracks_.end()) return "";
+  for (const Sector& s : it->second) {
+    if (s.r == r) return s.data;
+  }
+  return "";
+}
+
+std::string Concat(const ImageBuilder& image,
+                   const std::vector<SectorRun>& runs) {
+  std::string out;
+  for (const SectorRun& run : runs) {
+    for (int r = run.first_r; r <= run.last_r; ++r) {
+      out += image.SectorData(run.track, r);
+    }
+  }
+  return out;
+}
+
+std::string SampleFile() {
+  ImageBuilder disk_b = ImageBuilder::Standard2D(1);
+  disk_b.SetName("SAMPLE DISK B").SetBootLabel(kDiskBLabelBytes);
+  ImageBuilder disk_a = ImageBuilder::Standard2D(2);
+  disk_a.SetName("SAMPLE DISK A").SetBootLabel(kDiskALabelBytes);
+  return disk_b.Build() + disk_a.Build();
+}
+
+}  // namespace d88test

@@ -1,0 +1,97 @@
+// Builds D88 files for tests, straight from the layout of the format and
+// independent of the reader's own constants, so that a wrong constant cannot
+// hide in both.
+//
+//   image header (688 bytes): name 0..16, media type 27, disk size 28..31,
+//                             track table 32..687 (164 little-endian offsets)
+//   sector record: C H R N 0..3, sector count 4..5, flags 6..13,
+//                  data length 14..15, then the data
+//
+// Sector contents depend on the image, the track and the sector number, so
+// that a misplaced or reordered byte shows in a comparison.
+
+#ifndef TESTUTIL_D88_BUILDER_H_
+#define TESTUTIL_D88_BUILDER_H_
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace d88test {
+
+struct Sector {
+  uint8_t c = 0, h = 0, r = 0, n = 1;
+  std::string data;
+  // The sector count written in the header; -1 for the number of records on
+  // the track.
+  int sector_count = -1;
+  // The data length written in the header; -1 for data.size().  The record
+  // always holds data.size() bytes, whatever this says.
+  int data_length = -1;
+};
+
+// `size` bytes that depend on every argument and on the byte's position.
+std::string PatternData(int seed, int track, int r, int size);
+
+// Sixteen 256-byte sectors R 1 to 16, N 1, C = track / 2, H = track % 2,
+// filled with PatternData(seed, track, r, 256).
+std::vector<Sector> StandardTrack(int seed, int track);
+
+class ImageBuilder {
+ public:
+  // An image with no tracks, an empty name and media type 0.
+  ImageBuilder() = default;
+
+  // Track indexes 0 to 79 as StandardTrack(seed, i): a 2D disk.
+  static ImageBuilder Standard2D(int seed);
+
+  // Up to 17 bytes; the rest of the name field is NUL.
+  ImageBuilder& SetName(const std::string& name);
+  ImageBuilder& SetMediaType(uint8_t type);
+  ImageBuilder& SetTrack(int index, std::vector<Sector> sectors);
+  ImageBuilder& RemoveTrack(int index);
+  // Writes `label` into the data of the first record with R = 1 on track 0,
+  // from byte 1 on.
+  ImageBuilder& SetBootLabel(const std::string& label);
+
+  std::vector<Sector>& Track(int index) { return tracks_[index]; }
+
+  // The image: header with the disk size equal to the image's length, then
+  // the tracks in index order, each track table entry naming its track.
+  std::string Build() const;
+
+  // Where the data of record `record` of track `index` lies in Build().
+  size_t DataOffset(int index, int record) const;
+
+  // The data of the first record with R = r on track `index`; empty if none.
+  std::string SectorData(int index, int r) const;
+
+ private:
+  std::string name_;
+  uint8_t media_type_ = 0;
+  std::map<int, std::vector<Sector>> tracks_;
+};
+
+// A run of sectors first_r to last_r of one track index.
+struct SectorRun {
+  int track, first_r, last_r;
+};
+
+// The data of the runs laid end to end.
+std::string Concat(const ImageBuilder& image,
+                   const std::vector<SectorRun>& runs);
+
+// The labels of the two known disks, as they stand in a boot record.
+extern const char kDiskALabelBytes[];
+extern const char kDiskBLabelBytes[];
+
+// Disk B (seed 1) then Disk A (seed 2), each a standard 2D image.
+std::string SampleFile();
+
+void PutLe16(std::string* bytes, size_t pos, uint32_t value);
+void PutLe32(std::string* bytes, size_t pos, uint32_t value);
+
+}  // namespace d88test
+
+#endif  // TESTUTIL_D88_BUILDER_H_

@@ -1,0 +1,52 @@
+// Scratch directories, whole-file I/O and running a program, for tests.
+
+#ifndef TESTUTIL_TEST_FILES_H_
+#define TESTUTIL_TEST_FILES_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace d88test {
+
+// A fresh, empty directory, removed with all its contents on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const {
+    return path_ + "/" + name;
+  }
+
+ private:
+  std::string path_;
+};
+
+// Aborts the test on failure.
+void WriteFile(const std::string& path, const std::string& bytes);
+// The whole file; an empty string when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+// Names and contents of the regular files in `dir`, and "->" followed by the
+// target for symbolic links, "<dir>" for directories.
+std::map<std::string, std::string> DirContents(const std::string& dir);
+
+struct RunResult {
+  int exit_status = -1;  // -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` with the argument vector `argv` (argv[0] included; may be
+// empty) in the working directory `cwd`, with standard input empty, and
+// captures both output streams.
+RunResult Run(const std::string& program, const std::vector<std::string>& argv,
+              const std::string& cwd);
+
+}  // namespace d88test
+
+#endif  // TESTUTIL_TEST_FILES_H_
