@@ -1,0 +1,141 @@
+// Writes the seed corpus of d88_fuzzer into the directory given as the only
+// argument: the sample file, smaller images that still reach the cut pass,
+// several images in one file, headers with odd sizes and offsets, odd sector
+// records, and files cut short.  Everything comes from the test builder.
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testutil/d88_builder.h"
+
+namespace {
+
+using d88test::ImageBuilder;
+using d88test::PutLe32;
+using d88test::Sector;
+
+constexpr size_t kHeader = 688;
+constexpr size_t kDiskSizeAt = 28;
+constexpr size_t kTrackTableAt = 32;
+
+// A disk with only the tracks `keep` of a standard 2D disk, labelled.
+ImageBuilder Partial(int seed, const char* label, std::vector<int> keep) {
+  ImageBuilder image;
+  for (int track : keep)
+    image.SetTrack(track, d88test::StandardTrack(seed, track));
+  if (label != nullptr) image.SetBootLabel(label);
+  return image;
+}
+
+std::vector<int> Range(int first, int last) {
+  std::vector<int> tracks;
+  for (int t = first; t <= last; ++t) tracks.push_back(t);
+  return tracks;
+}
+
+std::vector<int> CutTracks() {
+  std::vector<int> tracks = Range(0, 12);
+  for (int t : Range(42, 45)) tracks.push_back(t);
+  for (int t : Range(67, 78)) tracks.push_back(t);
+  return tracks;
+}
+
+std::string WithLe32(std::string bytes, size_t pos, uint32_t value) {
+  PutLe32(&bytes, pos, value);
+  return bytes;
+}
+
+// Track 0 of a Disk A whose records are odd in every way the format allows.
+std::string OddRecords() {
+  ImageBuilder image = Partial(3, d88test::kDiskALabelBytes, {0, 1});
+  std::vector<Sector>& track = image.Track(0);
+  std::swap(track[3], track[4]);  // R 5 before R 4
+  track[5].n = 2;                 // R 6 says 512 bytes
+  track[6].data.resize(128);      // R 7 holds half a sector
+  track[6].n = 0;
+  track[7].sector_count = 0;     // R 8 ends the scan
+  track[8].data.clear();         // R 9 holds no data
+  track[9].data_length = 65535;  // R 10 claims the whole rest
+  track[10] = track[11];         // R 12 twice, no R 11
+  Sector tail;                   // a record after the count
+  tail.r = 17;
+  tail.data = std::string(256, 'T');
+  track.push_back(tail);
+  track[0].sector_count = 12;
+  return image.Build();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds DIRECTORY\n");
+    return 1;
+  }
+  const std::string sample = d88test::SampleFile();
+  const std::string disk_a0 =
+      Partial(2, d88test::kDiskALabelBytes, {0}).Build();
+  const std::string disk_b0 =
+      Partial(1, d88test::kDiskBLabelBytes, {0}).Build();
+  const std::string neither0 = Partial(4, "NOT A KNOWN DISK", {0, 1}).Build();
+  const std::string header_only(kHeader, '\0');
+  std::string many_images;
+  for (int i = 0; i < 66; ++i)
+    many_images += WithLe32(header_only, kDiskSizeAt, kHeader);
+
+  ImageBuilder sized = Partial(5, d88test::kDiskALabelBytes, {0, 1, 3});
+  const size_t data0 = sized.DataOffset(0, 0);
+  const std::string sized_bytes = sized.Build();
+
+  struct Seed {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Seed> seeds = {
+      {"sample.d88", sample},
+      {"disk_a_cut_tracks.d88",
+       Partial(2, d88test::kDiskALabelBytes, CutTracks()).Build()},
+      {"disk_a_track0.d88", disk_a0},
+      {"disk_b_track0.d88", disk_b0},
+      {"three_images.d88", disk_b0 + neither0 + disk_a0},
+      {"header_only.d88", header_only},
+      {"many_images.d88", many_images},
+      {"disk_size_0.d88", WithLe32(sized_bytes, kDiskSizeAt, 0) + disk_b0},
+      {"disk_size_header.d88",
+       WithLe32(sized_bytes, kDiskSizeAt, kHeader) + disk_b0},
+      {"disk_size_negative.d88",
+       WithLe32(sized_bytes, kDiskSizeAt, 0xFFFFFFF0u) + disk_b0},
+      {"disk_size_past_end.d88",
+       WithLe32(sized_bytes, kDiskSizeAt, 0x7FFFFF00u)},
+      {"track_offset_negative.d88",
+       WithLe32(sized_bytes, kTrackTableAt, 0xFFFFFF00u)},
+      {"track_offset_at_disk_size.d88",
+       WithLe32(sized_bytes, kTrackTableAt + 4,
+                static_cast<uint32_t>(sized_bytes.size()))},
+      {"track_offset_past_file.d88",
+       WithLe32(WithLe32(sized_bytes, kDiskSizeAt, 0x10000000u),
+                kTrackTableAt + 12, 0x01000000u)},
+      {"odd_records.d88", OddRecords()},
+      {"cut_in_header.d88", sample.substr(0, 300)},
+      {"cut_in_sector_header.d88", sized_bytes.substr(0, data0 - 6)},
+      {"cut_in_boot_record.d88", sized_bytes.substr(0, data0 + 10)},
+      {"cut_in_second_header.d88", sample.substr(0, sample.size() / 2 + 20)},
+  };
+  for (const Seed& seed : seeds) {
+    const std::string path = std::string(argv[1]) + "/" + seed.name;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+      std::perror(path.c_str());
+      return 1;
+    }
+    const bool ok = std::fwrite(seed.bytes.data(), 1, seed.bytes.size(), out) ==
+                    seed.bytes.size();
+    if (std::fclose(out) != 0 || !ok) {
+      std::perror(path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
