@@ -84,6 +84,11 @@ bool D88Reader::Open(const char* path) {
   return true;
 }
 
+int D88Reader::GetImageOffset(int index) const {
+  if (index < 0 || index >= image_count_) return -1;
+  return image_offsets_[index];
+}
+
 bool D88Reader::SelectImage(int index) {
   if (file_ == nullptr) return false;
   image_base_ = -1;
@@ -190,6 +195,24 @@ int D88Reader::GetSectorIds(int track, uint8_t* dest, int length) {
     if (i == count - 1) break;
   }
   return written;
+}
+
+int64_t D88Reader::GetTrackEnd(int track) {
+  if (!SeekTrack(track)) return 0;
+  uint8_t header[kSectorHeaderSize];
+  int64_t end = track_offsets_[track];
+  // Walks the records as GetSectorIds does; with a sector count of 0 the
+  // walk ends only at a short sector header.
+  for (int i = 0;; ++i) {
+    if (!ReadFully(file_, header, kSectorHeaderSize)) break;
+    const int count = static_cast<int>(GetLe16(header + kSectorCountOffset));
+    const int data_length =
+        static_cast<int>(GetLe16(header + kDataLengthOffset));
+    end += kSectorHeaderSize + data_length;
+    if (std::fseek(file_, data_length, SEEK_CUR) != 0) break;
+    if (i == count - 1) break;
+  }
+  return end == track_offsets_[track] ? 0 : end;
 }
 
 }  // namespace diskimage

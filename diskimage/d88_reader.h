@@ -89,6 +89,11 @@ class D88Reader {
   // Images listed by the last Open: 0 to kMaxImages.
   int GetImageCount() const { return image_count_; }
 
+  // The file offset at which the last Open listed image `index` (0 to
+  // GetImageCount() - 1): 0 for image 0, and for each further image the
+  // offset of the one before plus its disk size.  -1 for any other index.
+  int GetImageOffset(int index) const;
+
   // Makes image `index` (0 to GetImageCount() - 1) current: loads its name,
   // media type, disk size and track table.  Returns true on success.
   //
@@ -106,6 +111,10 @@ class D88Reader {
 
   // Media type of the current image (0 to 255), or -1 when none is current.
   int GetMediaType() const { return media_type_; }
+
+  // The disk size field of the current image as a signed 32-bit value (a
+  // field of 0x80000000 or more reads negative), or 0 when none is current.
+  int GetDiskSize() const { return disk_size_; }
 
   // Sets the first and last sector numbers of every track, as used by
   // ReadSectors to step from one sector to the next.  Not checked.
@@ -152,6 +161,14 @@ class D88Reader {
   //
   // The caller guarantees length >= 0 and room for `length` bytes at `dest`.
   int GetSectorIds(int track, uint8_t* dest, int length);
+
+  // Where track index `track` of the current image ends: the offset from the
+  // image start of the byte after the data of the last sector record that
+  // GetSectorIds, given room enough, lists for it.  The data lengths are the
+  // ones the sector headers give, whether or not the file holds that many
+  // bytes.  Returns 0 when the track cannot be located (see ReadSector) or
+  // its first sector header is short.
+  int64_t GetTrackEnd(int track);
 
  private:
   // Seeks to the first sector header of track index `track` of the current
