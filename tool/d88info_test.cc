@@ -1,0 +1,441 @@
+// End-to-end tests of d88info: the real binary runs in a fresh directory on
+// files made by the test builder; the exit status and both output streams
+// are compared byte for byte, and nothing may be left behind.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "testutil/d88_builder.h"
+#include "testutil/test_files.h"
+
+namespace {
+
+using d88test::ImageBuilder;
+using d88test::RunResult;
+using d88test::TempDir;
+
+// A standard 2D image that is neither disk, with a label that shows as is.
+ImageBuilder Plain(int seed) {
+  ImageBuilder image = ImageBuilder::Standard2D(seed);
+  image.SetBootLabel("NOT A KNOWN DISK");
+  return image;
+}
+
+ImageBuilder DiskA(int seed) {
+  ImageBuilder image = ImageBuilder::Standard2D(seed);
+  image.SetBootLabel(d88test::kDiskALabelBytes);
+  return image;
+}
+
+// The lines of the output for image `index`, from "image N" up to the blank
+// line before the next image or the end; empty when there is no such image.
+std::string ImageBlock(const std::string& out, int index) {
+  const std::string start = "\nimage " + std::to_string(index) + "\n";
+  const size_t begin = out.find(start);
+  if (begin == std::string::npos) return "";
+  const size_t end = out.find("\n\nimage ", begin + 1);
+  return out.substr(begin + 1, end == std::string::npos
+                                   ? std::string::npos
+                                   : end + 1 - (begin + 1));
+}
+
+// The number of bytes that `text`, as d88info escapes them, stands for.
+size_t EscapedLength(const std::string& text) {
+  size_t bytes = 0;
+  for (size_t i = 0; i < text.size(); i += text[i] == '\\' ? 4 : 1) ++bytes;
+  return bytes;
+}
+
+class D88InfoTest : public ::testing::Test {
+ protected:
+  // Runs d88info on `bytes`, stored as "in.d88" in the work directory, and
+  // checks that it succeeds quietly and leaves only its input behind.
+  RunResult RunOn(const std::string& bytes) {
+    d88test::WriteFile(dir_ / "in.d88", bytes);
+    RunResult result = RunArgs({"d88info", "in.d88"});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(d88test::DirContents(dir_.path()).size(), 1u);
+    return result;
+  }
+
+  RunResult RunArgs(const std::vector<std::string>& argv) {
+    return d88test::Run(D88INFO_BINARY, argv, dir_.path());
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(D88InfoTest, Sample) {
+  const RunResult result = RunOn(d88test::SampleFile());
+  EXPECT_EQ(result.out,
+            "file: in.d88\n"
+            "file size: 697696\n"
+            "images: 2\n"
+            "\n"
+            "image 0\n"
+            "  offset: 0\n"
+            "  disk size: 348848\n"
+            "  media type: 0x00 (2D)\n"
+            "  name: \"SAMPLE DISK B\"\n"
+            "  boot label: \"DUVRA:X1     Sys\"\n"
+            "  disk: Disk B\n"
+            "  tracks 0-79: 16 sectors, R 1-16, N 1\n"
+            "  unusual: none\n"
+            "\n"
+            "image 1\n"
+            "  offset: 348848\n"
+            "  disk size: 348848\n"
+            "  media type: 0x00 (2D)\n"
+            "  name: \"SAMPLE DISK A\"\n"
+            "  boot label: \"MOLUVINE:X1  Sys\"\n"
+            "  disk: Disk A\n"
+            "  tracks 0-79: 16 sectors, R 1-16, N 1\n"
+            "  cut PROG1: reads, 14080 bytes from track 0 (C0 H0) R2\n"
+            "  cut PROG2: reads, 12288 bytes from track 67 (C33 H1) R5\n"
+            "  cut OPMDRV: reads, 2048 bytes from track 45 (C22 H1) R1\n"
+            "  cut NORMAL: reads, 36864 bytes from track 3 (C1 H1) R9\n"
+            "  cut SASURAI: reads, 12288 bytes from track 42 (C21 H0) R1\n"
+            "  cut POCO: reads, 34816 bytes from track 70 (C35 H0) R5\n"
+            "  unusual: none\n");
+}
+
+TEST_F(D88InfoTest, DiskAWithoutTrack67) {
+  ImageBuilder disk = DiskA(2);
+  disk.RemoveTrack(67);  // PROG2 starts here
+  const RunResult result = RunOn(disk.Build());
+  EXPECT_EQ(result.out,
+            "file: in.d88\n"
+            "file size: 344496\n"
+            "images: 1\n"
+            "\n"
+            "image 0\n"
+            "  offset: 0\n"
+            "  disk size: 344496\n"
+            "  media type: 0x00 (2D)\n"
+            "  name: \"\"\n"
+            "  boot label: \"MOLUVINE:X1  Sys\"\n"
+            "  disk: Disk A\n"
+            "  tracks 0-66: 16 sectors, R 1-16, N 1\n"
+            "  tracks 68-79: 16 sectors, R 1-16, N 1\n"
+            "  cut PROG1: reads, 14080 bytes from track 0 (C0 H0) R2\n"
+            "  cut PROG2: track 67 (C33 H1) R5 missing; d88cut skips this "
+            "file\n"
+            "  cut OPMDRV: reads, 2048 bytes from track 45 (C22 H1) R1\n"
+            "  cut NORMAL: reads, 36864 bytes from track 3 (C1 H1) R9\n"
+            "  cut SASURAI: reads, 12288 bytes from track 42 (C21 H0) R1\n"
+            "  cut POCO: reads, 34816 bytes from track 70 (C35 H0) R5\n"
+            "  unusual: none\n");
+}
+
+TEST_F(D88InfoTest, CutsThatBreakOffLater) {
+  ImageBuilder disk = DiskA(3);
+  // PROG2: R3 of track 68 holds only 100 bytes.
+  disk.Track(68)[2].data.resize(100);
+  // NORMAL: R1 of track 4 is missing, after 8 sectors of track 3.
+  disk.Track(4).erase(disk.Track(4).begin());
+  const RunResult result = RunOn(disk.Build());
+  EXPECT_EQ(ImageBlock(result.out, 0),
+            "image 0\n"
+            "  offset: 0\n"
+            "  disk size: 348420\n"
+            "  media type: 0x00 (2D)\n"
+            "  name: \"\"\n"
+            "  boot label: \"MOLUVINE:X1  Sys\"\n"
+            "  disk: Disk A\n"
+            "  tracks 0-3: 16 sectors, R 1-16, N 1\n"
+            "  track 4: 15 sectors, R 2-16, N 1\n"
+            "  tracks 5-79: 16 sectors, R 1-16, N 1\n"
+            "  cut PROG1: reads, 14080 bytes from track 0 (C0 H0) R2\n"
+            "  cut PROG2: track 68 (C34 H0) R3 short, 100 of 256 bytes; "
+            "d88cut pads this file with zeros from here\n"
+            "  cut OPMDRV: reads, 2048 bytes from track 45 (C22 H1) R1\n"
+            "  cut NORMAL: track 4 (C2 H0) R1 missing; d88cut pads this file "
+            "with zeros from here\n"
+            "  cut SASURAI: reads, 12288 bytes from track 42 (C21 H0) R1\n"
+            "  cut POCO: reads, 34816 bytes from track 70 (C35 H0) R5\n"
+            "  unusual: image 0 track 4: sector numbers are not R 1 to 16 in "
+            "order: R 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n");
+}
+
+// Each row starts from a valid image and changes one named thing; the block
+// of the image concerned is compared whole.
+TEST_F(D88InfoTest, UnusualLayoutsAndHeaderFields) {
+  ImageBuilder wrong_side = Plain(4);
+  wrong_side.Track(5)[3].h = 0;  // R4 of track 5 (C2 H1) says side 0
+
+  ImageBuilder repeated = Plain(5);
+  repeated.Track(9)[4].r = 4;  // track 9 holds R4 twice and no R5
+
+  ImageBuilder swapped = Plain(6);
+  std::swap(swapped.Track(10)[0], swapped.Track(10)[1]);  // R2 before R1
+
+  // Image 0 says it ends 256 bytes early, inside the data of its last
+  // sector, where the reader then finds the next image.
+  std::string short_size = Plain(7).Build() + Plain(8).Build();
+  d88test::PutLe32(&short_size, 28, 348848 - 256);
+
+  std::string trailing = Plain(9).Build() + std::string(100, '\0');
+
+  std::string cut_short = Plain(10).Build();
+  cut_short.resize(cut_short.size() - 256);  // the last sector's data is gone
+
+  // A disk size that counts 256 bytes of padding after the last track.
+  std::string padded = Plain(11).Build() + std::string(256, '\0');
+  d88test::PutLe32(&padded, 28, 348848 + 256);
+
+  ImageBuilder short_boot = Plain(12);
+  short_boot.Track(0)[0].data.resize(100);
+
+  ImageBuilder no_track0 = Plain(13);
+  no_track0.RemoveTrack(0);
+
+  ImageBuilder odd_name = Plain(14);
+  odd_name.SetName("DISK\\\x82\xA0\x7F");  // a backslash and three non-ASCII
+
+  ImageBuilder hd = Plain(15);
+  hd.SetMediaType(0x20);
+
+  ImageBuilder unknown_type = Plain(16);
+  unknown_type.SetMediaType(0x30);
+
+  const std::string plain_head =
+      "image 0\n"
+      "  offset: 0\n"
+      "  disk size: 348848\n"
+      "  media type: 0x00 (2D)\n"
+      "  name: \"\"\n"
+      "  boot label: \"NOT A KNOWN DISK\"\n"
+      "  disk: neither\n";
+  const std::string all_tracks = "  tracks 0-79: 16 sectors, R 1-16, N 1\n";
+
+  struct Case {
+    const char* label;
+    std::string file;
+    std::string block;  // of image 0
+  };
+  const std::vector<Case> cases = {
+      {"wrong side in a sector ID", wrong_side.Build(),
+       plain_head + all_tracks +
+           "  unusual: image 0 track 5: 1 of 16 sector IDs are not C2 H1, "
+           "the first C2 H0 R4\n"},
+      {"repeated sector number", repeated.Build(),
+       plain_head + all_tracks +
+           "  unusual: image 0 track 9: R4 appears 2 times\n"
+           "  unusual: image 0 track 9: sector numbers are not R 1 to 16 in "
+           "order: R 1 2 3 4 4 6 7 8 9 10 11 12 13 14 15 16\n"},
+      {"sector numbers out of order", swapped.Build(),
+       plain_head + all_tracks +
+           "  unusual: image 0 track 10: sector numbers are not R 1 to 16 in "
+           "order: R 2 1 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n"},
+      {"disk size short of the next image", short_size,
+       "image 0\n"
+       "  offset: 0\n"
+       "  disk size: 348592\n"
+       "  media type: 0x00 (2D)\n"
+       "  name: \"\"\n"
+       "  boot label: \"NOT A KNOWN DISK\"\n"
+       "  disk: neither\n" +
+           all_tracks +
+           "  unusual: image 0 track 79: its records end 256 bytes past the "
+           "disk size\n"},
+      {"bytes after the last image", trailing,
+       plain_head + all_tracks +
+           "  unusual: image 0: the file goes on 100 bytes after the last "
+           "image\n"},
+      {"disk size past the end of the file", cut_short,
+       plain_head + all_tracks +
+           "  unusual: image 0: disk size runs 256 bytes past the end of the "
+           "file\n"},
+      {"disk size beyond the last track", padded,
+       "image 0\n"
+       "  offset: 0\n"
+       "  disk size: 349104\n"
+       "  media type: 0x00 (2D)\n"
+       "  name: \"\"\n"
+       "  boot label: \"NOT A KNOWN DISK\"\n"
+       "  disk: neither\n" +
+           all_tracks +
+           "  unusual: image 0: disk size reaches 256 bytes past the end of "
+           "track 79\n"},
+      {"boot record short", short_boot.Build(),
+       "image 0\n"
+       "  offset: 0\n"
+       "  disk size: 348692\n"
+       "  media type: 0x00 (2D)\n"
+       "  name: \"\"\n"
+       "  boot label: unreadable, track 0 (C0 H0) R1 short, 100 of 256 "
+       "bytes\n"
+       "  disk: neither\n"
+       "  tracks 0-79: 16 sectors, R 1-16, N 1\n"
+       "  unusual: none\n"},
+      {"no track 0", no_track0.Build(),
+       "image 0\n"
+       "  offset: 0\n"
+       "  disk size: 344496\n"
+       "  media type: 0x00 (2D)\n"
+       "  name: \"\"\n"
+       "  boot label: unreadable, track 0 (C0 H0) R1 missing\n"
+       "  disk: neither\n"
+       "  tracks 1-79: 16 sectors, R 1-16, N 1\n"
+       "  unusual: none\n"},
+      {"name with other bytes", odd_name.Build(),
+       "image 0\n"
+       "  offset: 0\n"
+       "  disk size: 348848\n"
+       "  media type: 0x00 (2D)\n"
+       "  name: \"DISK\\x5C\\x82\\xA0\\x7F\"\n"
+       "  boot label: \"NOT A KNOWN DISK\"\n"
+       "  disk: neither\n" +
+           all_tracks + "  unusual: none\n"},
+      {"2HD media type", hd.Build(),
+       "image 0\n"
+       "  offset: 0\n"
+       "  disk size: 348848\n"
+       "  media type: 0x20 (2HD)\n"
+       "  name: \"\"\n"
+       "  boot label: \"NOT A KNOWN DISK\"\n"
+       "  disk: neither\n" +
+           all_tracks + "  unusual: none\n"},
+      {"unknown media type", unknown_type.Build(),
+       "image 0\n"
+       "  offset: 0\n"
+       "  disk size: 348848\n"
+       "  media type: 0x30 (unknown)\n"
+       "  name: \"\"\n"
+       "  boot label: \"NOT A KNOWN DISK\"\n"
+       "  disk: neither\n" +
+           all_tracks + "  unusual: none\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const RunResult result = RunOn(c.file);
+    EXPECT_EQ(ImageBlock(result.out, 0), c.block);
+  }
+}
+
+TEST_F(D88InfoTest, FilesWithoutImages) {
+  struct Case {
+    const char* label;
+    std::string file;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", "", "file: in.d88\nfile size: 0\nimages: 0\n"},
+      {"shorter than a header", std::string(687, '\0'),
+       "file: in.d88\n"
+       "file size: 687\n"
+       "images: 0\n"
+       "unusual: the file holds no whole image header\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(RunOn(c.file).out, c.out);
+  }
+}
+
+TEST_F(D88InfoTest, AtMost64ImagesAreListed) {
+  // 65 images of a header alone, each with the disk size 688.
+  std::string header(688, '\0');
+  d88test::PutLe32(&header, 28, 688);
+  std::string file;
+  for (int i = 0; i < 65; ++i) file += header;
+  const RunResult result = RunOn(file);
+  const std::string head =
+      "file: in.d88\n"
+      "file size: 44720\n"
+      "images: 64 (no more are listed)\n";
+  EXPECT_EQ(result.out.substr(0, head.size()), head);
+  EXPECT_EQ(ImageBlock(result.out, 63),
+            "image 63\n"
+            "  offset: 43344\n"
+            "  disk size: 688\n"
+            "  media type: 0x00 (2D)\n"
+            "  name: \"\"\n"
+            "  boot label: unreadable, track 0 (C0 H0) R1 missing\n"
+            "  disk: neither\n"
+            "  tracks: none\n"
+            "  unusual: image 63: the file goes on 688 bytes after the last "
+            "image\n");
+  EXPECT_EQ(ImageBlock(result.out, 64), "");
+}
+
+TEST_F(D88InfoTest, CommandLineErrors) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> argv;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"no argument", {"d88info"}, "Usage: d88info FILE\n"},
+      {"two arguments", {"d88info", "a.d88", "b.d88"}, "Usage: d88info FILE\n"},
+      {"missing file",
+       {"d88info", "absent.d88"},
+       "d88info: cannot open absent.d88\n"},
+      {"directory", {"d88info", "."}, "d88info: cannot open .\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const RunResult result = RunArgs(c.argv);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_TRUE(d88test::DirContents(dir_.path()).empty());
+  }
+}
+
+TEST_F(D88InfoTest, RealFilesKeepTheUsualLayout) {
+  const std::string real = std::string(D88CUT_FIXTURES_DIR) + "/real";
+  struct stat info;
+  if (stat(real.c_str(), &info) != 0) GTEST_SKIP() << "no real D88 files";
+  struct Case {
+    const char* file;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"basic-2d.d88", "by_github_ORYZAP"},
+      {"sos-2d.d88", ""},
+      {"demo-2d.d77", "D77IMG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = real + "/" + c.file;
+    const RunResult result = RunArgs({"d88info", path});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.err, "");
+    // The boot label is whatever the disk's own boot code holds: only its
+    // form is checked, 16 bytes between quotes, escaped or not.
+    const std::string label_start = "  boot label: \"";
+    const size_t label = result.out.find(label_start);
+    ASSERT_NE(label, std::string::npos);
+    const size_t label_end = result.out.find('\n', label);
+    const std::string label_line =
+        result.out.substr(label, label_end + 1 - label);
+    EXPECT_EQ(
+        EscapedLength(label_line.substr(
+            label_start.size(), label_line.size() - 2 - label_start.size())),
+        16u);
+    EXPECT_EQ(label_line.substr(label_line.size() - 2), "\"\n");
+    EXPECT_EQ(result.out.substr(0, label) + result.out.substr(label_end + 1),
+              "file: " + path +
+                  "\n"
+                  "file size: 348848\n"
+                  "images: 1\n"
+                  "\n"
+                  "image 0\n"
+                  "  offset: 0\n"
+                  "  disk size: 348848\n"
+                  "  media type: 0x00 (2D)\n"
+                  "  name: \"" +
+                  c.name +
+                  "\"\n"
+                  "  disk: neither\n"
+                  "  tracks 0-79: 16 sectors, R 1-16, N 1\n"
+                  "  unusual: none\n");
+  }
+}
+
+}  // namespace
