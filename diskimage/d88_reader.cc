@@ -54,6 +54,7 @@ bool D88Reader::Open(const char* path) {
   image_count_ = 0;
   if (path == nullptr) {
     media_type_ = -1;
+    disk_size_ = 0;
     return true;
   }
 

@@ -82,8 +82,9 @@ class D88Reader {
   // media type, track table) stays as it was until the next SelectImage.
   //
   // With a null path: closes the file, if any; afterwards there are no
-  // images, the media type is -1, SelectImage returns false and every sector
-  // operation returns 0.  The image name is left as it was.  Returns true.
+  // images, the media type is -1, the disk size 0, SelectImage returns false
+  // and every sector operation returns 0.  The image name is left as it was.
+  // Returns true.
   bool Open(const char* path);
 
   // Images listed by the last Open: 0 to kMaxImages.

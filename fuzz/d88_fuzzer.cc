@@ -101,6 +101,10 @@ class Model {
   }
 
   int ImageCount() const { return static_cast<int>(images_.size()); }
+  int64_t ImageOffset(int index) const {
+    if (index < 0 || index >= ImageCount()) return -1;
+    return images_[static_cast<size_t>(index)];
+  }
 
   // Loads image `index`, or resets the current image when there is none.
   bool Select(int index) {
@@ -124,6 +128,7 @@ class Model {
 
   const std::string& Name() const { return name_; }
   int MediaType() const { return media_type_; }
+  int64_t DiskSize() const { return disk_size_; }
   void SetSectorRange(int first, int last) {
     first_ = first;
     last_ = last;
@@ -170,6 +175,21 @@ class Model {
       }
     }
     return done;
+  }
+
+  // The records GetSectorIds would list with room for all of them, up to
+  // the end of the last one's data, from the image start.
+  int64_t TrackEnd(int track) const {
+    const int64_t start = TrackStart(track);
+    if (start < 0) return 0;
+    int64_t pos = start;
+    for (int64_t i = 0; pos + static_cast<int64_t>(kRecordBytes) <= Size();
+         ++i) {
+      const uint8_t* rec = data_ + pos;
+      pos += static_cast<int64_t>(kRecordBytes) + Le16(rec + 14);
+      if (i == static_cast<int64_t>(Le16(rec + 4)) - 1) break;
+    }
+    return pos == start ? 0 : pos - base_;
   }
 
   int GetSectorIds(int track, uint8_t* dest, int length) const {
@@ -282,6 +302,7 @@ void CheckImage(diskimage::D88Reader& reader, Model& model,
 
   for (int track = -1; track <= kTracks; ++track) {
     const std::vector<uint8_t> ids = CheckSectorIds(reader, model, track);
+    CHECK(reader.GetTrackEnd(track) == model.TrackEnd(track));
     if (ids.empty()) continue;
     // Read one of the listed sectors, as far as the arguments say.
     const size_t record =
@@ -324,6 +345,10 @@ void CheckReader(const std::string& path, const uint8_t* data, size_t size) {
   const int count = reader.GetImageCount();
   CHECK(count >= 0 && count <= kMaxListed);
   CHECK(count == model.ImageCount());
+  for (int index = -1; index <= count; ++index) {
+    CHECK(reader.GetImageOffset(index) == model.ImageOffset(index));
+  }
+  CHECK(reader.GetDiskSize() == 0);
 
   for (int index = -1; index <= count; ++index) {
     const bool selected = reader.SelectImage(index);
@@ -334,6 +359,7 @@ void CheckReader(const std::string& path, const uint8_t* data, size_t size) {
     const int media = reader.GetMediaType();
     CHECK(media >= -1 && media <= 255);
     CHECK(media == model.MediaType());
+    CHECK(reader.GetDiskSize() == model.DiskSize());
     // Every image runs the same code; the sector calls on the first few
     // (and on the two bad indexes) cover it without making a file of many
     // images slow.
@@ -341,11 +367,21 @@ void CheckReader(const std::string& path, const uint8_t* data, size_t size) {
       CheckImage(reader, model, args);
   }
 
-  // Opening again lists the same; closing leaves nothing to read.
+  // Opening again lists the same and keeps the current image; closing
+  // leaves nothing current and nothing to read, and keeps the name.
+  reader.SelectImage(count - 1);
+  const std::string name = reader.GetImageName();
+  const int media = reader.GetMediaType();
+  const int disk_size = reader.GetDiskSize();
   CHECK(reader.Open(path.c_str()));
   CHECK(reader.GetImageCount() == count);
+  CHECK(reader.GetImageName() == name && reader.GetMediaType() == media &&
+        reader.GetDiskSize() == disk_size);
   CHECK(reader.Open(nullptr));
+  CHECK(reader.GetImageName() == name);
   CHECK(reader.GetImageCount() == 0 && reader.GetMediaType() == -1);
+  CHECK(reader.GetImageOffset(0) == -1 && reader.GetDiskSize() == 0);
+  CHECK(reader.GetTrackEnd(1) == 0);
   CHECK(!reader.SelectImage(0));
   uint8_t sector[256];
   CHECK(reader.ReadSectors(0, 0, 0, 1, 1, sector, 256) == 0);
