@@ -293,13 +293,10 @@ std::vector<uint8_t> CheckSectorIds(diskimage::D88Reader& reader,
   return longest;
 }
 
-// Drives every reader member over the current image of `reader` and `model`.
+// Drives the track and sector members over the current image of `reader`
+// and `model`.
 void CheckImage(diskimage::D88Reader& reader, Model& model,
                 FuzzedDataProvider& args) {
-  reader.SetSectorRange(1, 16);
-  model.SetSectorRange(1, 16);
-  CheckReadSectors(reader, model, 0, 1, 1, 256);  // the boot record
-
   for (int track = -1; track <= kTracks; ++track) {
     const std::vector<uint8_t> ids = CheckSectorIds(reader, model, track);
     CHECK(reader.GetTrackEnd(track) == model.TrackEnd(track));
@@ -360,11 +357,15 @@ void CheckReader(const std::string& path, const uint8_t* data, size_t size) {
     CHECK(media >= -1 && media <= 255);
     CHECK(media == model.MediaType());
     CHECK(reader.GetDiskSize() == model.DiskSize());
-    // Every image runs the same code; the sector calls on the first few
-    // (and on the two bad indexes) cover it without making a file of many
-    // images slow.
-    if (index < kImagesDriven || index == count)
+    reader.SetSectorRange(1, 16);
+    model.SetSectorRange(1, 16);
+    CheckReadSectors(reader, model, 0, 1, 1, 256);  // the boot record
+    // Every image runs the same code; the other sector calls on the first
+    // few (and on the two bad indexes) cover it without making a file of
+    // many images slow.
+    if (index < kImagesDriven || index == count) {
       CheckImage(reader, model, args);
+    }
   }
 
   // Opening again lists the same and keeps the current image; closing
