@@ -54,7 +54,6 @@ bool D88Reader::Open(const char* path) {
   image_count_ = 0;
   if (path == nullptr) {
     media_type_ = -1;
-    disk_size_ = 0;
     return true;
   }
 
@@ -138,7 +137,9 @@ int D88Reader::ReadSector(int track, int c, int h, int r, int n, uint8_t* dest,
                           int limit) {
   if (!SeekTrack(track)) return 0;
   uint8_t header[kSectorHeaderSize];
-  for (int i = 0;; ++i) {
+  // The record counter is wide: a sector count that keeps changing lets the
+  // scan run on over a file of more than INT_MAX records.
+  for (int64_t i = 0;; ++i) {
     if (!ReadFully(file_, header, kSectorHeaderSize)) return 0;
     const int count = static_cast<int>(GetLe16(header + kSectorCountOffset));
     const int length = static_cast<int>(GetLe16(header + kDataLengthOffset));
@@ -204,7 +205,7 @@ int64_t D88Reader::GetTrackEnd(int track) {
   int64_t end = track_offsets_[track];
   // Walks the records as GetSectorIds does; with a sector count of 0 the
   // walk ends only at a short sector header.
-  for (int i = 0;; ++i) {
+  for (int64_t i = 0;; ++i) {
     if (!ReadFully(file_, header, kSectorHeaderSize)) break;
     const int count = static_cast<int>(GetLe16(header + kSectorCountOffset));
     const int data_length =

@@ -82,8 +82,8 @@ class D88Reader {
   // media type, track table) stays as it was until the next SelectImage.
   //
   // With a null path: closes the file, if any; afterwards there are no
-  // images, the media type is -1, the disk size 0, SelectImage returns false
-  // and every sector operation returns 0.  The image name is left as it was.
+  // images, the media type is -1, SelectImage returns false and every sector
+  // operation returns 0.  The image name and disk size are left as they were.
   // Returns true.
   bool Open(const char* path);
 
@@ -114,7 +114,8 @@ class D88Reader {
   int GetMediaType() const { return media_type_; }
 
   // The disk size field of the current image as a signed 32-bit value (a
-  // field of 0x80000000 or more reads negative), or 0 when none is current.
+  // field of 0x80000000 or more reads negative); 0 after construction and
+  // after a reset by SelectImage.  Open leaves it as it was.
   int GetDiskSize() const { return disk_size_; }
 
   // Sets the first and last sector numbers of every track, as used by

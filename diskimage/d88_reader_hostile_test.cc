@@ -76,16 +76,20 @@ TEST_F(ReaderHostileTest, TrackOffsetsThatAHugeDiskSizeLetsThrough) {
   }
 }
 
-TEST_F(ReaderHostileTest, ClosingLeavesNoDiskSize) {
-  // Found by the fuzzer: after Open(nullptr) the media type said that no
-  // image was current, but GetDiskSize still gave the closed image's size.
+TEST_F(ReaderHostileTest, ClosingKeepsTheImageFieldsButReadsNothing) {
+  // Closing the file leaves the name and the disk size of the last image
+  // selected; with no file nothing can be read through them.
   D88Reader reader;
   ASSERT_TRUE(reader.Open(Write(ImageBuilder::Standard2D(1).Build()).c_str()));
   ASSERT_TRUE(reader.SelectImage(0));
   ASSERT_EQ(reader.GetDiskSize(), 348848);
   ASSERT_TRUE(reader.Open(nullptr));
   EXPECT_EQ(reader.GetMediaType(), -1);
-  EXPECT_EQ(reader.GetDiskSize(), 0);
+  EXPECT_EQ(reader.GetDiskSize(), 348848);
+  uint8_t dest[256];
+  EXPECT_EQ(reader.ReadSectors(0, 0, 0, 1, 1, dest, 256), 0);
+  EXPECT_EQ(reader.GetSectorIds(0, dest, 256), 0);
+  EXPECT_EQ(reader.GetTrackEnd(0), 0);
 }
 
 }  // namespace

@@ -369,7 +369,7 @@ void CheckReader(const std::string& path, const uint8_t* data, size_t size) {
   }
 
   // Opening again lists the same and keeps the current image; closing
-  // leaves nothing current and nothing to read, and keeps the name.
+  // leaves nothing to read, and keeps the name and the disk size.
   reader.SelectImage(count - 1);
   const std::string name = reader.GetImageName();
   const int media = reader.GetMediaType();
@@ -381,7 +381,7 @@ void CheckReader(const std::string& path, const uint8_t* data, size_t size) {
   CHECK(reader.Open(nullptr));
   CHECK(reader.GetImageName() == name);
   CHECK(reader.GetImageCount() == 0 && reader.GetMediaType() == -1);
-  CHECK(reader.GetImageOffset(0) == -1 && reader.GetDiskSize() == 0);
+  CHECK(reader.GetImageOffset(0) == -1 && reader.GetDiskSize() == disk_size);
   CHECK(reader.GetTrackEnd(1) == 0);
   CHECK(!reader.SelectImage(0));
   uint8_t sector[256];
