@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "testutil/cut_pieces.h"
 #include "testutil/d88_builder.h"
 #include "testutil/test_files.h"
 #include "tool/cut_table.h"
@@ -26,12 +27,9 @@ const char kUsageTail[] = " [d88file]\n";
 const char kCannotOpen[] =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93"
     "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1.\n";
-const char kDiskA[] =
-    "Disk A \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
-const char kDiskB[] =
-    "Disk B \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
-const char kIncomplete[] =
-    " \x82\xCD\x95\x73\x8A\xAE\x91\x53\x82\xC5\x82\xB7.\n";
+const char* const kDiskA = d88test::kDiskAMessage;
+const char* const kDiskB = d88test::kDiskBMessage;
+const char* const kIncomplete = d88test::kIncompleteMessage;
 const char kCannotWrite[] =
     " \x82\xF0\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1.\n";
 
