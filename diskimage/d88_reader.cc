@@ -164,22 +164,25 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
     if (ReadSector(track, c, h, r, n, dest, piece) < piece) return done;
     dest += piece;
     done += piece;
-    // Only a found sector gets here, so c, h and r are 0 to 255 and track
-    // is below kTrackCount: none of the steps below can overflow.
-    if (r == last_sector_) {
-      ++track;
-      if (h == 0) {
-        h = 1;
-      } else {
-        h = 0;
-        ++c;
-      }
-      r = first_sector_;
-    } else {
-      ++r;
-    }
+    // Only a found sector gets here, so the step cannot overflow.
+    NextSector(&track, &c, &h, &r);
   }
   return done;
+}
+
+void D88Reader::NextSector(int* track, int* c, int* h, int* r) const {
+  if (*r != last_sector_) {
+    ++*r;
+    return;
+  }
+  ++*track;
+  if (*h == 0) {
+    *h = 1;
+  } else {
+    *h = 0;
+    ++*c;
+  }
+  *r = first_sector_;
 }
 
 int D88Reader::GetSectorIds(int track, uint8_t* dest, int length) {

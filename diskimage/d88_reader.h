@@ -122,6 +122,14 @@ class D88Reader {
   // ReadSectors to step from one sector to the next.  Not checked.
   void SetSectorRange(int first, int last);
 
+  // Steps (track, c, h, r) on to the sector that follows it in a span read:
+  // R + 1, or after the last sector number the first sector number of the
+  // next track index, which is side 1 of the same cylinder after side 0 and
+  // side 0 of the next cylinder after side 1.  The caller guarantees that
+  // c, h and r are 0 to 255 and track is below kTrackCount (as they are for
+  // any sector found), so that no step overflows.
+  void NextSector(int* track, int* c, int* h, int* r) const;
+
   // Finds, on track index `track` of the current image, the first sector
   // record whose ID is exactly (c, h, r, n) and copies up to `limit` bytes
   // of its data into `dest`.  Returns the number of bytes the file

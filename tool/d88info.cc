@@ -169,7 +169,8 @@ Disk PrintBootLabel() {
 }
 
 // Walks the span of one cut sector by sector and says whether it reads in
-// full, or where it breaks off and what d88cut makes of that.
+// full, or where it breaks off and what d88cut makes of that.  Steps through
+// the sectors as the span read does, with the sector range set to 1 to 16.
 void PrintCut(const CutEntry& row) {
   int track = row.track;
   int c = track / 2;
@@ -191,18 +192,7 @@ void PrintCut(const CutEntry& row) {
                           : "; d88cut pads this file with zeros from here");
       return;
     }
-    if (r == kLastSector) {
-      ++track;
-      if (h == 0) {
-        h = 1;
-      } else {
-        h = 0;
-        ++c;
-      }
-      r = kFirstSector;
-    } else {
-      ++r;
-    }
+    g_reader.NextSector(&track, &c, &h, &r);
   }
   std::printf("reads, %d bytes from ", row.length);
   PutSector(row.track, row.track / 2, row.track % 2, row.sector);
