@@ -15,7 +15,21 @@
 //   offset  size  field
 //        0     4  sector ID: C (cylinder), H (head), R (sector), N (size code)
 //        4     2  number of sectors in this track
+//        6     1  density: 0x00 double (MFM), 0x40 single (FM)
+//        7     1  deleted-data mark: 0x10 when the sector holds deleted data
+//        8     1  status: what the drive saw when the disk was dumped
 //       14     2  length of the data that follows the header
+//
+// The track table normally has 164 entries.  Some writers put the first
+// track right after a shorter table: when track 0's offset is non-zero and
+// below 688, the table holds (offset - 32) / 4 entries (rounded down, none
+// when that is below 1) and the entries after them are absent.
+//
+// A raw 2D image (a file named *.2d, any case, of exactly 327,680 bytes) is
+// read as one image: 40 cylinders x 2 heads x 16 sectors of 256 bytes, track
+// index t = cylinder * 2 + head, sectors R 1 to 16 (N 1, C = t / 2,
+// H = t % 2) one after another; empty name, media type 0x00, disk size
+// 327,680, every sector's status normal.  Tracks 80 to 163 are absent.
 //
 // All multi-byte fields are little-endian.  The reader never trusts a field:
 // every offset is checked against the image and every read is compared with
@@ -37,6 +51,54 @@ constexpr int kMaxImages = 64;         // images listed at most per file
 constexpr int kTrackCount = 164;       // entries of the track table
 constexpr int kSectorHeaderSize = 16;  // bytes of a sector header
 constexpr int kImageNameSize = 16;     // bytes of the image name
+constexpr int kRaw2DSize = 327680;     // bytes of a raw 2D image
+
+// Sector status bytes that say the drive could not read the sector.
+constexpr uint8_t kStatusIdCrcError = 0xA0;
+constexpr uint8_t kStatusDataCrcError = 0xB0;
+constexpr uint8_t kStatusNoAddressMark = 0xE0;
+constexpr uint8_t kStatusNoDataMark = 0xF0;
+
+// True for the four error statuses above; 0x00 (normal), 0x10 (deleted data)
+// and every other value are not errors.
+inline bool IsErrorStatus(uint8_t status) {
+  return status == kStatusIdCrcError || status == kStatusDataCrcError ||
+         status == kStatusNoAddressMark || status == kStatusNoDataMark;
+}
+
+// How the open file is read.
+enum class ImageFormat {
+  kNone,   // no file open
+  kD88,    // D88 images with headers and track tables
+  kRaw2D,  // a headerless 2D image (see above)
+};
+
+// A sector record's header, as the file gives it.
+struct SectorRecord {
+  uint8_t c, h, r, n;  // the sector ID
+  int sector_count;    // 0 to 65535
+  uint8_t density;     // 0x40: single density (FM)
+  uint8_t deleted;     // 0x10: deleted data
+  uint8_t status;      // see IsErrorStatus
+  int data_length;     // 0 to 65535, whether or not the file holds that many
+};
+
+// What a span read met, piece by piece (see ReadSectors).
+struct SpanReport {
+  int whole;      // bytes of the whole pieces read: ReadSectors' return
+  int delivered;  // bytes placed in dest: whole, plus a short piece's bytes
+  // Where the span stopped short (whole < length): the sector whose piece was
+  // not read in full, and the bytes its record delivered (0 when missing).
+  // All -1 (stop_got 0) when the span was read in full.
+  int stop_track, stop_c, stop_h, stop_r;
+  int stop_got;
+  // Pieces that delivered bytes (a whole piece, or a short piece with at
+  // least one byte) from a record whose status is an error, and the first of
+  // them (-1 and 0 when there is none).
+  int error_pieces;
+  int error_track, error_r;
+  uint8_t error_status;
+};
 
 // Little-endian decoding of 2 and 4 bytes.  The caller guarantees that
 // p[0..1] (GetLe16) or p[0..3] (GetLe32) are readable.
@@ -87,6 +149,9 @@ class D88Reader {
   // Returns true.
   bool Open(const char* path);
 
+  // The format of the file the last Open opened; kNone when no file is open.
+  ImageFormat GetFormat() const;
+
   // Images listed by the last Open: 0 to kMaxImages.
   int GetImageCount() const { return image_count_; }
 
@@ -118,6 +183,15 @@ class D88Reader {
   // after a reset by SelectImage.  Open leaves it as it was.
   int GetDiskSize() const { return disk_size_; }
 
+  // Header byte 26 of the current image (0x10: write-protected); 0 for a raw
+  // image, -1 when no image is current.
+  int GetWriteProtect() const;
+
+  // Entries of the current image's track table: 164, fewer for a short table
+  // (see above), 80 for a raw 2D image, 0 when no image is current.  Track
+  // indexes at or past it are absent.
+  int GetTrackTableLength() const;
+
   // Sets the first and last sector numbers of every track, as used by
   // ReadSectors to step from one sector to the next.  Not checked.
   void SetSectorRange(int first, int last);
@@ -144,6 +218,12 @@ class D88Reader {
   int ReadSector(int track, int c, int h, int r, int n, uint8_t* dest,
                  int limit);
 
+  // As above; when a record matches, *status receives its status byte (also
+  // when its data length is 0).  *status is left as it was when none matches.
+  // The caller guarantees status is not null.
+  int ReadSector(int track, int c, int h, int r, int n, uint8_t* dest,
+                 int limit, uint8_t* status);
+
   // Reads `length` bytes of consecutive sectors, starting with sector
   // (c, h, r, n) on track index `track`, in pieces of 128 << n bytes (the
   // last piece may be shorter).  After the last sector number of a track the
@@ -161,6 +241,25 @@ class D88Reader {
   // (c = track / 2, h = track % 2).
   int ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
                   int length);
+
+  // As above, and fills *report with what the span met.  The caller
+  // guarantees report is not null.
+  int ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
+                  int length, SpanReport* report);
+
+  // Walks the sector records of track index `track` in file order, by the
+  // rules of GetSectorIds given room enough: the walk ends at a short sector
+  // header or after the record whose position equals its own sector count
+  // (a record with a sector count of 0 is walked on), whether or not the
+  // file holds the data of the records.  Writes the first `max_records`
+  // records to `dest` and returns the number of records walked, which may
+  // exceed max_records; 0 when the track cannot be located (see ReadSector).
+  // When `end` is not null, *end receives the offset from the image start of
+  // the byte after the data of the last record walked (0 when none).
+  //
+  // The caller guarantees max_records >= 0 and room for that many records.
+  int64_t ListTrack(int track, SectorRecord* dest, int max_records,
+                    int64_t* end);
 
   // Writes the IDs of the sector records of track index `track`, in file
   // order, four bytes (C, H, R, N) per record, for as many records as fit
@@ -194,6 +293,9 @@ class D88Reader {
   int image_base_;
   int track_offsets_[kTrackCount];
   int media_type_;
+  int write_protect_;
+  int table_length_;
+  ImageFormat format_;
   char image_name_[kImageNameSize + 1];
 };
 

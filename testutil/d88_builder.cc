@@ -4,12 +4,15 @@ namespace d88test {
 
 namespace {
 
-constexpr size_t kImageHeaderBytes = 688;
 constexpr size_t kRecordHeaderBytes = 16;
+constexpr size_t kWriteProtectAt = 26;
 constexpr size_t kMediaTypeAt = 27;
 constexpr size_t kDiskSizeAt = 28;
 constexpr size_t kTrackTableAt = 32;
 constexpr size_t kSectorCountAt = 4;
+constexpr size_t kDensityAt = 6;
+constexpr size_t kDeletedAt = 7;
+constexpr size_t kStatusAt = 8;
 constexpr size_t kDataLengthAt = 14;
 
 size_t RecordSize(const Sector& sector) {
@@ -78,6 +81,16 @@ ImageBuilder& ImageBuilder::SetMediaType(uint8_t type) {
   return *this;
 }
 
+ImageBuilder& ImageBuilder::SetWriteProtect(uint8_t flag) {
+  write_protect_ = flag;
+  return *this;
+}
+
+ImageBuilder& ImageBuilder::SetTrackTableEntries(int entries) {
+  table_entries_ = entries;
+  return *this;
+}
+
 ImageBuilder& ImageBuilder::SetTrack(int index, std::vector<Sector> sectors) {
   tracks_[index] = std::move(sectors);
   return *this;
@@ -99,10 +112,14 @@ ImageBuilder& ImageBuilder::SetBootLabel(const std::string& label) {
 }
 
 std::string ImageBuilder::Build() const {
-  std::string bytes(kImageHeaderBytes, '\0');
+  const size_t header_bytes =
+      kTrackTableAt + 4 * static_cast<size_t>(table_entries_);
+  std::string bytes(header_bytes, '\0');
   bytes.replace(0, name_.size(), name_);
+  bytes[kWriteProtectAt] = static_cast<char>(write_protect_);
   bytes[kMediaTypeAt] = static_cast<char>(media_type_);
   for (const auto& [index, sectors] : tracks_) {
+    if (index >= table_entries_) continue;
     PutLe32(&bytes, kTrackTableAt + 4 * static_cast<size_t>(index),
             static_cast<uint32_t>(bytes.size()));
     for (const Sector& s : sectors) {
@@ -111,6 +128,9 @@ std::string ImageBuilder::Build() const {
       header[1] = static_cast<char>(s.h);
       header[2] = static_cast<char>(s.r);
       header[3] = static_cast<char>(s.n);
+      header[kDensityAt] = static_cast<char>(s.density);
+      header[kDeletedAt] = static_cast<char>(s.deleted);
+      header[kStatusAt] = static_cast<char>(s.status);
       PutLe16(&header, kSectorCountAt,
               static_cast<uint32_t>(s.sector_count >= 0 ? s.sector_count
                                                         : sectors.size()));
@@ -125,9 +145,22 @@ std::string ImageBuilder::Build() const {
   return bytes;
 }
 
+std::string ImageBuilder::BuildRaw2D() const {
+  std::string bytes;
+  for (int track = 0; track < 80; ++track) {
+    for (int r = 1; r <= 16; ++r) {
+      std::string data = SectorData(track, r);
+      data.resize(256, '\0');
+      bytes += data;
+    }
+  }
+  return bytes;
+}
+
 size_t ImageBuilder::DataOffset(int index, int record) const {
-  size_t pos = kImageHeaderBytes;
+  size_t pos = kTrackTableAt + 4 * static_cast<size_t>(table_entries_);
   for (const auto& [i, sectors] : tracks_) {
+    if (i >= table_entries_) continue;
     for (int k = 0; k < static_cast<int>(sectors.size()); ++k) {
       if (i == index && k == record) return pos + kRecordHeaderBytes;
       pos += RecordSize(sectors[static_cast<size_t>(k)]);

@@ -4,8 +4,11 @@
 //
 //   image header (688 bytes): name 0..16, media type 27, disk size 28..31,
 //                             track table 32..687 (164 little-endian offsets)
-//   sector record: C H R N 0..3, sector count 4..5, flags 6..13,
-//                  data length 14..15, then the data
+//   image header: write-protect flag 26
+//   sector record: C H R N 0..3, sector count 4..5, density 6, deleted-data
+//                  mark 7, status 8, data length 14..15, then the data
+//   raw 2D image: no header, the 256-byte sectors R 1..16 of track indexes
+//                 0..79 one after another (327,680 bytes)
 //
 // Sector contents depend on the image, the track and the sector number, so
 // that a misplaced or reordered byte shows in a comparison.
@@ -29,6 +32,9 @@ struct Sector {
   // The data length written in the header; -1 for data.size().  The record
   // always holds data.size() bytes, whatever this says.
   int data_length = -1;
+  uint8_t density = 0;  // 0x40: single density
+  uint8_t deleted = 0;  // 0x10: deleted data
+  uint8_t status = 0;   // 0xA0, 0xB0, 0xE0, 0xF0: the drive could not read it
 };
 
 // `size` bytes that depend on every argument and on the byte's position.
@@ -49,6 +55,10 @@ class ImageBuilder {
   // Up to 17 bytes; the rest of the name field is NUL.
   ImageBuilder& SetName(const std::string& name);
   ImageBuilder& SetMediaType(uint8_t type);
+  ImageBuilder& SetWriteProtect(uint8_t flag);
+  // Writes a track table of `entries` entries (164 by default) and puts the
+  // first track right after it, so the header is 32 + 4 * entries bytes.
+  ImageBuilder& SetTrackTableEntries(int entries);
   ImageBuilder& SetTrack(int index, std::vector<Sector> sectors);
   ImageBuilder& RemoveTrack(int index);
   // Writes `label` into the data of the first record with R = 1 on track 0,
@@ -61,6 +71,11 @@ class ImageBuilder {
   // the tracks in index order, each track table entry naming its track.
   std::string Build() const;
 
+  // The image as a raw 2D file: for track indexes 0 to 79 and R 1 to 16, the
+  // data of the first record with that R, cut or padded with zeros to 256
+  // bytes (zeros where there is none).
+  std::string BuildRaw2D() const;
+
   // Where the data of record `record` of track `index` lies in Build().
   size_t DataOffset(int index, int record) const;
 
@@ -70,6 +85,8 @@ class ImageBuilder {
  private:
   std::string name_;
   uint8_t media_type_ = 0;
+  uint8_t write_protect_ = 0;
+  int table_entries_ = 164;
   std::map<int, std::vector<Sector>> tracks_;
 };
 
