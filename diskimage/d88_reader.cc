@@ -195,7 +195,8 @@ int D88Reader::ReadSector(int track, int c, int h, int r, int n, uint8_t* dest,
     if (record.sector_count == 0) return 0;
     if (record.c == c && record.h == h && record.r == r && record.n == n) {
       *status = record.status;
-      const int wanted = record.data_length < limit ? record.data_length : limit;
+      const int wanted =
+          record.data_length < limit ? record.data_length : limit;
       return static_cast<int>(
           std::fread(dest, 1, static_cast<size_t>(wanted), file_));
     }
