@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// Writes the benchmark's input files into the directory given as the only
+// argument, all made by the test builder:
+//
+//   disk_a_2d_N.d88     N - 1 standard 2D images that are neither disk, then
+//                       a standard 2D Disk A (N = 1, 8, 64)
+//   neither_2d_N.d88    N standard 2D images that are neither disk
+//   neither_2hd_N.d88   N 2HD images (154 tracks of 8 x 1024 bytes, media
+//                       type 0x20) that are neither disk
+//   empty.d88           no bytes, for the start-up figure
+//
+// A standard 2D image is 688 + 80 x 16 x (16 + 256) = 348,848 bytes: the
+// yardstick program relies on that layout.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "testutil/d88_builder.h"
+
+namespace {
+
+using d88test::ImageBuilder;
+using d88test::Sector;
+
+std::string Neither2D(int seed) {
+  return ImageBuilder::Standard2D(seed).SetName("NEITHER 2D").Build();
+}
+
+std::string Neither2HD(int seed) {
+  ImageBuilder image;
+  image.SetName("NEITHER 2HD").SetMediaType(0x20);
+  for (int track = 0; track < 154; ++track) {
+    std::vector<Sector> sectors;
+    for (int r = 1; r <= 8; ++r) {
+      Sector s;
+      s.c = static_cast<uint8_t>(track / 2);
+      s.h = static_cast<uint8_t>(track % 2);
+      s.r = static_cast<uint8_t>(r);
+      s.n = 3;
+      s.data = d88test::PatternData(seed, track, r, 1024);
+      sectors.push_back(s);
+    }
+    image.SetTrack(track, sectors);
+  }
+  return image.Build();
+}
+
+bool Write(const std::string& dir, const std::string& name,
+           const std::vector<const std::string*>& parts) {
+  const std::string path = dir + "/" + name;
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) {
+    std::perror(path.c_str());
+    return false;
+  }
+  bool ok = true;
+  for (const std::string* part : parts) {
+    ok = ok && std::fwrite(part->data(), 1, part->size(), out) == part->size();
+  }
+  if (std::fclose(out) != 0 || !ok) {
+    std::perror(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: bench_inputs DIRECTORY\n");
+    return 1;
+  }
+  const std::string dir = argv[1];
+  const std::string disk_a = ImageBuilder::Standard2D(2)
+                                 .SetName("BENCH DISK A")
+                                 .SetBootLabel(d88test::kDiskALabelBytes)
+                                 .Build();
+  const std::string neither_2d = Neither2D(4);
+  const std::string neither_2hd = Neither2HD(5);
+  if (disk_a.size() != 348848 || neither_2d.size() != 348848) {
+    std::fprintf(stderr, "bench_inputs: a 2D image is not 348,848 bytes\n");
+    return 1;
+  }
+  bool ok = Write(dir, "empty.d88", {});
+  for (int count : {1, 8, 64}) {
+    const std::string n = std::to_string(count);
+    std::vector<const std::string*> a(static_cast<size_t>(count - 1),
+                                      &neither_2d);
+    a.push_back(&disk_a);
+    ok = ok && Write(dir, "disk_a_2d_" + n + ".d88", a);
+    ok = ok && Write(dir, "neither_2d_" + n + ".d88",
+                     std::vector<const std::string*>(static_cast<size_t>(count),
+                                                     &neither_2d));
+    ok = ok && Write(dir, "neither_2hd_" + n + ".d88",
+                     std::vector<const std::string*>(static_cast<size_t>(count),
+                                                     &neither_2hd));
+  }
+  return ok ? 0 : 1;
+}

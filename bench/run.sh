@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The benchmark: builds d88cut, d88info and the benchmark's helpers in
+# release mode (build-bench/), generates the inputs with the test builder,
+# and prints the figures side by side, measured in this one run:
+#
+#   - bytes read from the file and read and seek calls on it (strace), for
+#     d88cut and d88info, against the floor: the bytes a cut needs, each once;
+#   - wall time in paired runs: d88cut against the yardstick C program
+#     (bench/yardstick.c), d88info against cat, and start-up on an empty file.
+#
+# Usage: bash bench/run.sh [--quick]
+#   --quick: the single-image inputs only, few runs (a smoke test for CI).
+# BENCH_RUNS sets the number of paired runs (default 100; a quarter of it
+# for the 64-image files).  Not a test: nothing here passes or fails on a
+# figure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+runs="${BENCH_RUNS:-100}"
+[ "$quick" -eq 1 ] && runs="${BENCH_RUNS:-5}"
+build="${BENCH_BUILD:-build-bench}"
+
+if ! command -v strace >/dev/null 2>&1; then
+  echo "installing: strace"
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends strace
+fi
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DD88CUT_BUILD_TESTS=OFF \
+  -DD88CUT_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target d88cut d88info bench_inputs \
+  bench_yardstick bench_paired_time >/dev/null
+bin="$(cd "$build" && pwd)"
+inputs="$bin/bench-inputs"
+mkdir -p "$inputs"
+"$bin/bench_inputs" "$inputs"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+# trace FILE CMD...: runs CMD in the scratch directory under strace and
+# prints "BYTES CALLS SEEKS MMAPS" for the calls on FILE: bytes that read
+# calls returned, read and seek calls, seeks alone, and maps of the file.
+trace() {
+  local file
+  file="$(realpath "$1")"
+  shift
+  (cd "$scratch" && strace -qq -y -s 0 -o "$scratch/strace.log" \
+    -e trace=read,pread64,readv,preadv,preadv2,lseek,mmap "$@" >/dev/null 2>&1) || true
+  awk -v tag="<$file>" '
+    index($0, tag) == 0 { next }
+    /^(read|pread64|readv|preadv|preadv2)\(/ {
+      calls++; if ($NF ~ /^[0-9]+$/) bytes += $NF; next }
+    /^lseek\(/ { calls++; seeks++; next }
+    /^mmap\(/ { mmaps++ }
+    END { printf "%d %d %d %d\n", bytes, calls, seeks, mmaps }' "$scratch/strace.log"
+}
+
+# paired N A... -- B...: "A_US B_US RATIO" from bench_paired_time, run in
+# the scratch directory (the cut files land there).
+paired() {
+  (cd "$scratch" && "$bin/bench_paired_time" "$@")
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# The bytes a cut needs, each once: for every image the header (688) and
+# the boot record's sector record (16 + 256); for Disk A also the records of
+# the six pieces, 439 of them.  A 2HD image has no 256-byte boot record: the
+# floor is its header and the 8 sector headers of track 0 that say so.
+floor() {
+  case "$1" in
+    disk_a_2d) echo $(( ($2 - 1) * 960 + 120368 )) ;;
+    neither_2d) echo $(( $2 * 960 )) ;;
+    neither_2hd) echo $(( $2 * 816 )) ;;
+  esac
+}
+
+echo "d88cut benchmark, $(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores, ${runs} paired runs"
+echo "d88cut links: $(ldd "$bin/d88cut" | awk '{print $1}' | grep -v -e linux-vdso -e ld-linux | tr '\n' ' ')"
+echo
+
+counts="1 8 64"
+[ "$quick" -eq 1 ] && counts="1"
+
+echo "== start-up: an empty file (no image), wall time in microseconds"
+read -r cut_us yard_us r < <(paired "$runs" "$bin/d88cut" "$inputs/empty.d88" -- \
+  "$bin/bench_yardstick" "$inputs/empty.d88" 0)
+read -r info_us _ r2 < <(paired "$runs" "$bin/d88info" "$inputs/empty.d88" -- \
+  "$bin/bench_yardstick" "$inputs/empty.d88" 0)
+printf '  d88cut %s us, d88info %s us, a C program that opens the file %s us: ratios %s and %s\n' \
+  "$cut_us" "$info_us" "$yard_us" "$r" "$r2"
+echo
+
+echo "== growth: each file, d88cut's reads against the floor, and wall times (us)"
+printf '%-20s %10s %9s %9s %6s %6s %6s | %8s %8s %5s | %8s %8s %5s\n' \
+  file bytes floor read ratio calls seeks d88cut yardstk ratio d88info cat ratio
+declare -A fig
+for kind in disk_a_2d neither_2d neither_2hd; do
+  for n in $counts; do
+    f="$inputs/${kind}_${n}.d88"
+    size=$(stat -c %s "$f")
+    fl=$(floor "$kind" "$n")
+    read -r bytes calls seeks mmaps < <(trace "$f" "$bin/d88cut" "$f")
+    k=$runs
+    [ "$n" -eq 64 ] && k=$(( (runs + 3) / 4 ))
+    if [ "$kind" = disk_a_2d ]; then
+      read -r cut_us yard_us cut_ratio < <(paired "$k" "$bin/d88cut" "$f" -- \
+        "$bin/bench_yardstick" "$f" "$n")
+    else
+      read -r cut_us _ _ < <(paired "$k" "$bin/d88cut" "$f" -- true)
+      yard_us=-; cut_ratio=-
+    fi
+    read -r info_us cat_us info_ratio < <(paired "$k" "$bin/d88info" "$f" -- cat "$f")
+    printf '%-20s %10s %9s %9s %6s %6s %6s | %8s %8s %5s | %8s %8s %5s\n' \
+      "${kind}_${n}" "$size" "$fl" "$bytes" "$(ratio "$bytes" "$fl")" "$calls" "$seeks" \
+      "$cut_us" "$yard_us" "$cut_ratio" "$info_us" "$cat_us" "$info_ratio"
+    [ "$mmaps" -eq 0 ] || echo "  (d88cut also mapped the file $mmaps times: mapped bytes are not counted)"
+    fig["${kind}_${n}"]="$bytes $calls $cut_ratio $info_ratio"
+  done
+done
+echo
+
+echo "== the figures of the goal"
+read -r a_bytes a_calls a_ratio _ <<<"${fig[disk_a_2d_1]}"
+printf '  %-58s %10s   goal\n' figure measured
+printf '  %-58s %10s   <= 1.5\n' "bytes read by a Disk A cut / the 120,368-byte floor" \
+  "$(ratio "$a_bytes" 120368)"
+printf '  %-58s %10s   <= 64\n' "read and seek calls on the D88 file during that cut" "$a_calls"
+printf '  %-58s %10s   <= 1.2\n' "d88cut wall / the yardstick program (paired runs)" "$a_ratio"
+if [ "$quick" -eq 0 ]; then
+  read -r h_bytes _ _ h_info <<<"${fig[neither_2hd_64]}"
+  printf '  %-58s %10s   <= 262144\n' "bytes d88cut reads from the 64 x 2HD file" "$h_bytes"
+  printf '  %-58s %10s   <= 1.5\n' "d88info on the 64 x 2HD file / cat of it (paired runs)" "$h_info"
+  read -r i_bytes i_calls _ _ < <(trace "$inputs/neither_2hd_64.d88" "$bin/d88info" "$inputs/neither_2hd_64.d88")
+  printf '  %-58s %10s\n' "bytes d88info reads from the 64 x 2HD file" "$i_bytes"
+  printf '  %-58s %10s\n' "read and seek calls of d88info on it" "$i_calls"
+fi
