@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "diskimage/d88_reader.h"
+#include "tool/d88info.h"
 #include "tool/cut_table.h"
 #include "tool/disk_labels.h"
 
@@ -330,7 +331,7 @@ void PrintImage(int index, long file_size) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunD88Info(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("Usage: d88info FILE\n", stderr);
     return 1;
@@ -351,5 +352,6 @@ int main(int argc, char** argv) {
     std::printf("unusual: the file holds no whole image header\n");
   }
   for (int i = 0; i < count; ++i) PrintImage(i, file_size);
+  std::fflush(stdout);
   return 0;
 }

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+// The d88info command: shows what D88 files hold, as d88cut sees them,
+// without writing anything.
+
+#ifndef TOOL_D88INFO_H_
+#define TOOL_D88INFO_H_
+
+// Runs the command with main's arguments, printing on standard output and
+// standard error; returns the exit status: 1 for a wrong command line or a
+// file that cannot be opened, 0 otherwise.  Uses g_reader and g_diskBuffer;
+// keeps no state of its own from one call to the next, so it may be called
+// more than once in a process.
+int RunD88Info(int argc, char** argv);
+
+#endif  // TOOL_D88INFO_H_
