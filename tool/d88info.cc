@@ -5,12 +5,13 @@
 // departs from the usual layout.  The output format is described in
 // README.md and man/d88info.1; scripts may rely on it.
 
+#include "tool/d88info.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "diskimage/d88_reader.h"
-#include "tool/d88info.h"
 #include "tool/cut_table.h"
 #include "tool/disk_labels.h"
 
