@@ -189,12 +189,16 @@ std::string Concat(const ImageBuilder& image,
   return out;
 }
 
+ImageBuilder SampleDiskA() {
+  ImageBuilder disk_a = ImageBuilder::Standard2D(2);
+  disk_a.SetName("SAMPLE DISK A").SetBootLabel(kDiskALabelBytes);
+  return disk_a;
+}
+
 std::string SampleFile() {
   ImageBuilder disk_b = ImageBuilder::Standard2D(1);
   disk_b.SetName("SAMPLE DISK B").SetBootLabel(kDiskBLabelBytes);
-  ImageBuilder disk_a = ImageBuilder::Standard2D(2);
-  disk_a.SetName("SAMPLE DISK A").SetBootLabel(kDiskALabelBytes);
-  return disk_b.Build() + disk_a.Build();
+  return disk_b.Build() + SampleDiskA().Build();
 }
 
 }  // namespace d88test

@@ -103,7 +103,10 @@ std::string Concat(const ImageBuilder& image,
 extern const char kDiskALabelBytes[];
 extern const char kDiskBLabelBytes[];
 
-// Disk B (seed 1) then Disk A (seed 2), each a standard 2D image.
+// The Disk A of the sample file: a standard 2D image of seed 2.
+ImageBuilder SampleDiskA();
+
+// Disk B (seed 1) then SampleDiskA(), each a standard 2D image.
 std::string SampleFile();
 
 void PutLe16(std::string* bytes, size_t pos, uint32_t value);
