@@ -54,25 +54,35 @@ D88Reader::~D88Reader() {
 }
 
 bool D88Reader::Open(const char* path) {
+  if (path == nullptr) {
+    Close();
+    media_type_ = -1;
+    write_protect_ = -1;
+    return true;
+  }
+  // The file opened earlier is closed first, as a failed open leaves none.
+  Close();
+  return OpenStream(std::fopen(path, "rb"), path);
+}
+
+void D88Reader::Close() {
   if (file_ != nullptr) {
     std::fclose(file_);
     file_ = nullptr;
   }
   image_count_ = 0;
   format_ = ImageFormat::kNone;
-  if (path == nullptr) {
-    media_type_ = -1;
-    write_protect_ = -1;
-    return true;
-  }
+}
 
-  file_ = std::fopen(path, "rb");
-  if (file_ == nullptr) return false;
+bool D88Reader::OpenStream(std::FILE* stream, const char* name) {
+  (void)name;
+  Close();
+  if (stream == nullptr) return false;
+  file_ = stream;
   // fopen accepts a directory on some systems; the first read then fails
   // with an error rather than at the end of the file.
   if (std::fgetc(file_) == EOF && std::ferror(file_)) {
-    std::fclose(file_);
-    file_ = nullptr;
+    Close();
     return false;
   }
 

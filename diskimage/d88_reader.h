@@ -149,6 +149,19 @@ class D88Reader {
   // Returns true.
   bool Open(const char* path);
 
+  // Closes any file opened earlier, takes ownership of `stream` (an open
+  // stream that reads the file in binary mode, e.g. from fopen or fmemopen;
+  // the reader closes it with fclose, also when this call fails) and lists
+  // the images it holds exactly as Open lists those of a file named `name`.
+  // The name only decides whether the file is a raw 2D image (see above); a
+  // null name is no name, so the stream is read as a D88 file.  The stream is
+  // read from its start, wherever it stands now.
+  //
+  // Returns false, with no file open and no images, when `stream` is null or
+  // cannot be read; true otherwise, also when no image is listed.  What stays
+  // as it was is as for Open.
+  bool OpenStream(std::FILE* stream, const char* name);
+
   // The format of the file the last Open opened; kNone when no file is open.
   ImageFormat GetFormat() const;
 
@@ -283,6 +296,9 @@ class D88Reader {
   // Seeks to the first sector header of track index `track` of the current
   // image.  Returns false when the track cannot be located.
   bool SeekTrack(int track);
+
+  // Closes the file, if any; no images, format kNone.
+  void Close();
 
   std::FILE* file_;
   int image_count_;

@@ -5,6 +5,7 @@
 #include "diskimage/d88_reader.h"
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -219,6 +220,47 @@ TEST_F(ReaderDirectoryTest, OpenFailsOnAPathThatCannotBeRead) {
     EXPECT_EQ(reader.GetImageCount(), 0);
     EXPECT_FALSE(reader.SelectImage(0));
   }
+}
+
+// A stream over `bytes` (a temporary file, standard C), positioned at its
+// end; null when it cannot be made.
+std::FILE* StreamOver(const std::string& bytes) {
+  std::FILE* stream = std::tmpfile();
+  if (stream == nullptr) return nullptr;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  return stream;
+}
+
+TEST_F(ReaderDirectoryTest, OpenStreamListsAsOpenDoes) {
+  ImageBuilder a = ImageBuilder::Standard2D(1);
+  a.SetName("A");
+  const std::string bytes = a.Build() + HeaderOnly("B");
+  D88Reader reader;
+  std::FILE* stream = StreamOver(bytes);
+  ASSERT_NE(stream, nullptr);
+  ASSERT_TRUE(reader.OpenStream(stream, "disk.d88"));
+  EXPECT_EQ(reader.GetFormat(), diskimage::ImageFormat::kD88);
+  ASSERT_EQ(reader.GetImageCount(), 2);
+  EXPECT_EQ(reader.GetImageOffset(1), static_cast<int>(a.Build().size()));
+  ASSERT_TRUE(reader.SelectImage(0));
+  EXPECT_EQ(std::string(reader.GetImageName()), "A");
+  std::string dest = Untouched(256);
+  EXPECT_EQ(reader.ReadSector(5, 2, 1, 9, 1, Bytes(&dest), 256), 256);
+  EXPECT_EQ(dest, a.SectorData(5, 9));
+
+  // A null name reads the stream as a D88 file; a null stream fails and
+  // leaves no file open.
+  stream = StreamOver(bytes);
+  ASSERT_NE(stream, nullptr);
+  ASSERT_TRUE(reader.OpenStream(stream, nullptr));
+  EXPECT_EQ(reader.GetImageCount(), 2);
+  EXPECT_FALSE(reader.OpenStream(nullptr, "disk.d88"));
+  EXPECT_EQ(reader.GetImageCount(), 0);
+  EXPECT_EQ(reader.GetFormat(), diskimage::ImageFormat::kNone);
+  EXPECT_FALSE(reader.SelectImage(0));
 }
 
 TEST_F(ReaderDirectoryTest, OpenReplacesTheFileOpenedBefore) {
