@@ -97,11 +97,12 @@ after(async () => {
   rmSync(scratch, {recursive: true, force: true});
 });
 
-// Opens the page, waits until the tools are loaded, gives it `file` and
-// waits until it has shown the outcome.  Returns the page and what it shows:
+// Opens the page, waits until the tools are loaded, gives it `file` through
+// the file input (or, with how = 'drop', drops it on the page) and waits
+// until it has shown the outcome.  Returns the page and what it shows:
 // the status sentence, the report, the messages, and each download link's
 // name with the bytes behind it.
-async function openWith(file) {
+async function openWith(file, how = 'input') {
   const page = await browser.newPage();
   await page.setViewport({width: 960, height: 900});
   page.on('console', (message) => {
@@ -120,8 +121,19 @@ async function openWith(file) {
   await page.goto(baseUrl);
   await page.waitForFunction(
       () => document.getElementById('main').dataset.state === 'ready');
-  const input = await page.$('#d88-file');
-  await input.uploadFile(file);
+  if (how === 'drop') {
+    // What the browser does when a file is dropped on the page.
+    await page.evaluate((name, base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const dataTransfer = new DataTransfer();
+      dataTransfer.items.add(new File([bytes], name));
+      document.body.dispatchEvent(new DragEvent(
+          'drop', {dataTransfer, bubbles: true, cancelable: true}));
+    }, basename(file), readFileSync(file).toString('base64'));
+  } else {
+    const input = await page.$('#d88-file');
+    await input.uploadFile(file);
+  }
   await page.waitForFunction(
       (name) => {
         const main = document.getElementById('main');
@@ -206,11 +218,11 @@ describe('the web page', () => {
          await page.close();
        });
 
-  test('a D88 file without Disk A', async () => {
+  test('a D88 file without Disk A, dropped on the page', async () => {
     // The sample's first image, Disk B, alone: 348,848 bytes.
     const diskB = join(scratch, 'disk-b.d88');
     writeFileSync(diskB, readFileSync(sample).subarray(0, 348848));
-    const {page, shown} = await openWith(diskB);
+    const {page, shown} = await openWith(diskB, 'drop');
     assert.equal(shown.messages, kDiskB);
     assert.deepEqual(shown.downloads, []);
     assert.equal(shown.status,
