@@ -77,8 +77,8 @@ async function runTool(tool, args, prepare) {
 // but nothing stops it from being empty or a dot.
 function safeName(name) {
   const cleaned = name.replace(/[/\0]/g, '_');
-  return cleaned === '' || cleaned === '.' || cleaned === '..' ? 'disk' :
-                                                                  cleaned;
+  if (cleaned === '' || cleaned === '.' || cleaned === '..') return 'disk';
+  return cleaned;
 }
 
 let objectUrls = [];
@@ -128,17 +128,21 @@ async function handleFile(file) {
   // as the user knows it; d88cut cuts into a folder of its own.
   const infoArgs = [name.startsWith('-') ? `./${name}` : name];
   const [info, cut] = await Promise.all([
-    runTool(tools.d88info, infoArgs, (FS) => {
-      FS.mkdir('/in');
-      FS.writeFile(`/in/${name}`, bytes);
-      FS.chdir('/in');
-    }),
-    runTool(tools.d88cut, [`/in/${name}`], (FS) => {
-      FS.mkdir('/in');
-      FS.writeFile(`/in/${name}`, bytes);
-      FS.mkdir('/out');
-      FS.chdir('/out');
-    }),
+    runTool(
+        tools.d88info, infoArgs,
+        (FS) => {
+          FS.mkdir('/in');
+          FS.writeFile(`/in/${name}`, bytes);
+          FS.chdir('/in');
+        }),
+    runTool(
+        tools.d88cut, [`/in/${name}`],
+        (FS) => {
+          FS.mkdir('/in');
+          FS.writeFile(`/in/${name}`, bytes);
+          FS.mkdir('/out');
+          FS.chdir('/out');
+        }),
   ]);
   if (run !== runCount) return;  // a newer file took over meanwhile
 
@@ -155,7 +159,8 @@ async function handleFile(file) {
                          }));
   for (const f of files) addDownload(f.name, f.bytes, '');
   if (files.length > 0) {
-    const zip = zipSync(Object.fromEntries(files.map((f) => [f.name, f.bytes])));
+    const zip =
+        zipSync(Object.fromEntries(files.map((f) => [f.name, f.bytes])));
     const stem = name.replace(/\.[^.]*$/, '') || 'disk';
     addDownload(`${stem}-disk-a.zip`, zip, ', all of them in one zip file');
     downloadsSection.hidden = false;
@@ -171,7 +176,8 @@ function describe(name, info, cut, report, fileCount) {
   if (info.status !== 0) return `${name} could not be read.`;
   const images = /^images: (\d+)/m.exec(report);
   const imageCount = images ? Number(images[1]) : 0;
-  const exit = cut.status === 0 ? '' :
+  const exit = cut.status === 0 ?
+      '' :
       ` d88cut ended with exit status ${cut.status}; see its messages.`;
   if (imageCount === 0) {
     return `${name} is not a D88 file or a raw 2D image, so nothing was ` +
@@ -187,7 +193,8 @@ function describe(name, info, cut, report, fileCount) {
     return `${holds} with a Disk A, but none of its files could be read, ` +
         'so nothing was cut.' + exit;
   }
-  return `${holds}; ${fileCount} ` + (fileCount === 1 ? 'file was' : 'files were') +
+  return `${holds}; ${fileCount} ` +
+      (fileCount === 1 ? 'file was' : 'files were') +
       ' cut from Disk A. Download them below.' + exit;
 }
 
@@ -227,5 +234,6 @@ Promise.all([tools.d88cut.module, tools.d88info.module])
     .catch((error) => {
       console.error(error);
       main.dataset.state = 'failed';
-      statusLine.textContent = `The tools could not be loaded: ${error.message}`;
+      statusLine.textContent =
+          `The tools could not be loaded: ${error.message}`;
     });

@@ -15,14 +15,13 @@
 // else chromium is looked for on PATH), D88CUT_SCREENSHOT (where to save a
 // screenshot of the page after the sample file, for the README).
 
+import {unzipSync} from 'fflate';
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import {accessSync, constants, copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {basename, delimiter, join, resolve} from 'node:path';
 import {after, before, describe, test} from 'node:test';
-
-import {unzipSync} from 'fflate';
 import puppeteer from 'puppeteer-core';
 
 import {startServer} from '../serve.mjs';
@@ -80,9 +79,14 @@ before(async () => {
   ({server, url: baseUrl} = await startServer(site));
   userDataDir = mkdtempSync(join(tmpdir(), 'd88cut-chromium-'));
   const args = [
-    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update',
-    '--disable-sync', `--user-data-dir=${userDataDir}`,
+    '--headless',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    `--user-data-dir=${userDataDir}`,
   ];
   // Chromium will not start as root without it; users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
@@ -109,8 +113,10 @@ async function openWith(file, how = 'input') {
     if (message.type() === 'error') consoleErrors.push(message.text());
   });
   page.on('pageerror', (error) => consoleErrors.push(String(error)));
-  page.on('requestfailed', (request) => consoleErrors.push(
-      `${request.url()}: ${request.failure()?.errorText}`));
+  page.on(
+      'requestfailed',
+      (request) => consoleErrors.push(
+          `${request.url()}: ${request.failure()?.errorText}`));
   // The page asks for its own files and the blobs it made, nothing else.
   page.on('request', (request) => {
     const url = request.url();
@@ -134,20 +140,20 @@ async function openWith(file, how = 'input') {
     const input = await page.$('#d88-file');
     await input.uploadFile(file);
   }
-  await page.waitForFunction(
-      (name) => {
-        const main = document.getElementById('main');
-        return main.dataset.state === 'failed' ||
-            (main.dataset.state === 'done' && main.dataset.file === name);
-      },
-      {}, basename(file));
+  await page.waitForFunction((name) => {
+    const main = document.getElementById('main');
+    return main.dataset.state === 'failed' ||
+        (main.dataset.state === 'done' && main.dataset.file === name);
+  }, {}, basename(file));
   const shown = await page.evaluate(async () => {
     const downloads = [];
     for (const link of document.querySelectorAll('a[download]')) {
-      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+      const bytes =
+          new Uint8Array(await (await fetch(link.href)).arrayBuffer());
       let binary = '';
       for (const b of bytes) binary += String.fromCharCode(b);
-      downloads.push({name: link.getAttribute('download'), base64: btoa(binary)});
+      downloads.push(
+          {name: link.getAttribute('download'), base64: btoa(binary)});
     }
     return {
       state: document.getElementById('main').dataset.state,
@@ -173,8 +179,9 @@ function assertCutFiles(shown, expected, zipName) {
   const zipped = unzipSync(shown.downloads.at(-1).bytes);
   assert.deepEqual(Object.keys(zipped), kCutNames);
   for (const name of kCutNames) {
-    assert.ok(Buffer.from(zipped[name]).equals(expected[name]),
-              `${name} in the zip differs from d88cut's`);
+    assert.ok(
+        Buffer.from(zipped[name]).equals(expected[name]),
+        `${name} in the zip differs from d88cut's`);
   }
 }
 
@@ -190,33 +197,37 @@ describe('the web page', () => {
     assert.equal(shown.messages, kDiskB + kDiskA + kCutLines);
     assert.deepEqual(Object.keys(cut.files).sort(), [...kCutNames].sort());
     assertCutFiles(shown, cut.files, 'sample-disk-a.zip');
-    assert.equal(shown.status,
-                 'sample.d88 holds 2 disk images; 6 files were cut from ' +
-                     'Disk A. Download them below.');
+    assert.equal(
+        shown.status,
+        'sample.d88 holds 2 disk images; 6 files were cut from ' +
+            'Disk A. Download them below.');
     if (process.env.D88CUT_SCREENSHOT) {
-      await page.screenshot({path: process.env.D88CUT_SCREENSHOT, fullPage: true});
+      await page.screenshot(
+          {path: process.env.D88CUT_SCREENSHOT, fullPage: true});
     }
     await page.close();
   });
 
   // Disk A as a raw 2D image gives the files of its D88 twin.
-  test('a raw 2D Disk A', {skip: 'the reader does not take raw 2D images yet'},
-       async () => {
-         const raw = join(scratch, 'disk-a.2d');
-         const made = spawnSync(join(native, 'make_sample'), ['--raw2d', raw]);
-         assert.equal(made.status, 0, made.stderr.toString());
-         assert.equal(readFileSync(raw).length, 327680);
-         const {page, shown} = await openWith(raw);
-         const info = runNative('d88info', raw, 'disk-a.2d');
-         const twin = runNative('d88cut', sample, 'sample.d88');
-         assert.equal(shown.report, info.stdout.toString('latin1'));
-         assert.equal(shown.messages, kDiskA + kCutLines);
-         assertCutFiles(shown, twin.files, 'disk-a-disk-a.zip');
-         assert.equal(shown.status,
-                      'disk-a.2d holds 1 disk image; 6 files were cut from ' +
-                          'Disk A. Download them below.');
-         await page.close();
-       });
+  test(
+      'a raw 2D Disk A', {skip: 'the reader does not take raw 2D images yet'},
+      async () => {
+        const raw = join(scratch, 'disk-a.2d');
+        const made = spawnSync(join(native, 'make_sample'), ['--raw2d', raw]);
+        assert.equal(made.status, 0, made.stderr.toString());
+        assert.equal(readFileSync(raw).length, 327680);
+        const {page, shown} = await openWith(raw);
+        const info = runNative('d88info', raw, 'disk-a.2d');
+        const twin = runNative('d88cut', sample, 'sample.d88');
+        assert.equal(shown.report, info.stdout.toString('latin1'));
+        assert.equal(shown.messages, kDiskA + kCutLines);
+        assertCutFiles(shown, twin.files, 'disk-a-disk-a.zip');
+        assert.equal(
+            shown.status,
+            'disk-a.2d holds 1 disk image; 6 files were cut from ' +
+                'Disk A. Download them below.');
+        await page.close();
+      });
 
   test('a D88 file without Disk A, dropped on the page', async () => {
     // The sample's first image, Disk B, alone: 348,848 bytes.
@@ -225,9 +236,10 @@ describe('the web page', () => {
     const {page, shown} = await openWith(diskB, 'drop');
     assert.equal(shown.messages, kDiskB);
     assert.deepEqual(shown.downloads, []);
-    assert.equal(shown.status,
-                 'disk-b.d88 holds 1 disk image, but no Disk A, so nothing ' +
-                     'was cut.');
+    assert.equal(
+        shown.status,
+        'disk-b.d88 holds 1 disk image, but no Disk A, so nothing ' +
+            'was cut.');
     await page.close();
   });
 
@@ -238,10 +250,11 @@ describe('the web page', () => {
     assert.match(shown.report, /^images: 0$/m);
     assert.equal(shown.messages, '');
     assert.deepEqual(shown.downloads, []);
-    assert.equal(shown.status,
-                 'notes.txt is not a D88 file or a raw 2D image, so nothing ' +
-                     'was cut. (A raw 2D image is a file named *.2d of ' +
-                     'exactly 327,680 bytes.)');
+    assert.equal(
+        shown.status,
+        'notes.txt is not a D88 file or a raw 2D image, so nothing ' +
+            'was cut. (A raw 2D image is a file named *.2d of ' +
+            'exactly 327,680 bytes.)');
     await page.close();
   });
 
