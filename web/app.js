@@ -117,6 +117,7 @@ async function handleFile(file) {
   const run = ++runCount;
   const name = safeName(file.name);
   main.dataset.state = 'busy';
+  main.setAttribute('aria-busy', 'true');
   delete main.dataset.file;
   clearDownloads();
   messagesBox.replaceChildren();
@@ -169,6 +170,7 @@ async function handleFile(file) {
   statusLine.textContent = describe(name, info, cut, report, files.length);
   main.dataset.file = name;
   main.dataset.state = 'done';
+  main.removeAttribute('aria-busy');
 }
 
 // The sentence that says what came of the file.
@@ -202,6 +204,7 @@ function start(file) {
   handleFile(file).catch((error) => {
     console.error(error);
     main.dataset.state = 'failed';
+    main.removeAttribute('aria-busy');
     statusLine.textContent = `Something went wrong: ${error.message}`;
   });
 }

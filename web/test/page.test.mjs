@@ -125,8 +125,13 @@ async function openWith(file, how = 'input') {
     }
   });
   await page.goto(baseUrl);
-  await page.waitForFunction(
-      () => document.getElementById('main').dataset.state === 'ready');
+  await page.waitForFunction(() => {
+    const state = document.getElementById('main').dataset.state;
+    return state === 'ready' || state === 'failed';
+  });
+  assert.equal(
+      await page.$eval('#main', (main) => main.dataset.state), 'ready',
+      await page.$eval('#status', (status) => status.textContent));
   if (how === 'drop') {
     // What the browser does when a file is dropped on the page.
     await page.evaluate((name, base64) => {
