@@ -1,6 +1,8 @@
-// libFuzzer target: the input is a D88 file.  The target drives every member
-// of D88Reader over it and runs the d88cut command on it, and checks each
-// result against a small model of the format written from the layout that
+// SPDX-License-Identifier: MIT
+// libFuzzer target, end to end: the input is a file on disk.  The target
+// drives every member of D88Reader over it (fuzz/reader_check.h) and runs the
+// d88cut command on it, and checks each result against a small model of the
+// format (fuzz/d88_model.h) written from the layout that
 // diskimage/d88_reader.h describes, so that a wrong answer is a finding just
 // like a crash: a count out of range, a byte the file does not hold, a byte
 // written past what a call may touch, a cut file or message the disk does not
@@ -8,15 +10,15 @@
 //
 // The cut pass runs RunD88Cut, the tool's own code path, in a scratch
 // directory made at startup; standard output and standard error go to files
-// there while it runs, and are compared with the expected messages.
+// there while it runs, and are compared with the expected messages.  The
+// input's file name and bytes come from d88fuzz::MakeInput, so that raw 2D
+// images are cut too.
 
 #include <fcntl.h>
-#include <fuzzer/FuzzedDataProvider.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -27,22 +29,17 @@
 #include <vector>
 
 #include "diskimage/d88_reader.h"
+#include "fuzz/d88_model.h"
+#include "fuzz/reader_check.h"
 #include "tool/d88cut.h"
+#include "tool/d88info.h"
 
 namespace {
 
+#define CHECK D88FUZZ_CHECK
+
 // Larger inputs are skipped: they add run time, not new paths.
 constexpr size_t kMaxInputSize = 1 << 20;
-
-// Format layout, from the header comment of d88_reader.h.
-constexpr size_t kHeaderBytes = 688;
-constexpr size_t kRecordBytes = 16;
-constexpr int kMaxListed = 64;
-constexpr int kTracks = 164;
-constexpr int kNameBytes = 16;
-
-// Images whose tracks and sectors are driven, from image -1 on.
-constexpr int kImagesDriven = 6;
 
 // The tool's pieces and messages, as d88cut's README and tests state them.
 struct Piece {
@@ -62,332 +59,6 @@ const char kDiskBMessage[] =
     "Disk B \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
 const char kIncompleteMessage[] =
     " \x82\xCD\x95\x73\x8A\xAE\x91\x53\x82\xC5\x82\xB7.\n";
-
-// Standard error as it was at startup; it stays there while the tool's
-// output is captured, so that reports are never lost.
-int g_stderr_fd = 2;
-
-[[noreturn]] void Fail(const char* what, int line) {
-  dprintf(g_stderr_fd, "d88_fuzzer: check failed at line %d: %s\n", line, what);
-  std::abort();
-}
-
-#define CHECK(cond)                     \
-  do {                                  \
-    if (!(cond)) Fail(#cond, __LINE__); \
-  } while (0)
-
-uint32_t Le16(const uint8_t* p) { return p[0] | (uint32_t{p[1]} << 8); }
-uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
-int32_t Signed(uint32_t v) {
-  return v <= 0x7FFFFFFFu
-             ? static_cast<int32_t>(v)
-             : static_cast<int32_t>(v - 0x80000000u) - 0x7FFFFFFF - 1;
-}
-
-// What the reader should answer, computed on the input bytes in memory.
-class Model {
- public:
-  Model(const uint8_t* data, size_t size) : data_(data), size_(size) {
-    uint32_t next = 0;
-    while (static_cast<int>(images_.size()) < kMaxListed) {
-      const int64_t offset = Signed(next);
-      if (offset < 0) break;
-      if (static_cast<size_t>(offset) + kHeaderBytes > size_) break;
-      images_.push_back(offset);
-      next += Le32(data_ + offset + 28);
-      if (Signed(next) <= offset) break;
-    }
-  }
-
-  int ImageCount() const { return static_cast<int>(images_.size()); }
-  int64_t ImageOffset(int index) const {
-    if (index < 0 || index >= ImageCount()) return -1;
-    return images_[static_cast<size_t>(index)];
-  }
-
-  // Loads image `index`, or resets the current image when there is none.
-  bool Select(int index) {
-    base_ = -1;
-    disk_size_ = 0;
-    media_type_ = -1;
-    name_.clear();
-    if (index < 0 || index >= ImageCount()) return false;
-    base_ = images_[static_cast<size_t>(index)];
-    const uint8_t* header = data_ + base_;
-    for (int i = 0; i < kTracks; ++i) {
-      tracks_[i] = Signed(Le32(header + 32 + 4 * i));
-    }
-    media_type_ = header[27];
-    disk_size_ = Signed(Le32(header + 28));
-    for (int i = 0; i < kNameBytes && header[i] != 0; ++i) {
-      name_ += static_cast<char>(header[i]);
-    }
-    return true;
-  }
-
-  const std::string& Name() const { return name_; }
-  int MediaType() const { return media_type_; }
-  int64_t DiskSize() const { return disk_size_; }
-  void SetSectorRange(int first, int last) {
-    first_ = first;
-    last_ = last;
-  }
-
-  int ReadSector(int track, int c, int h, int r, int n, uint8_t* dest,
-                 int limit) const {
-    int64_t pos = TrackStart(track);
-    if (pos < 0) return 0;
-    for (int64_t i = 0;; ++i) {
-      if (pos + static_cast<int64_t>(kRecordBytes) > Size()) return 0;
-      const uint8_t* rec = data_ + pos;
-      const int64_t count = Le16(rec + 4);
-      const int64_t length = Le16(rec + 14);
-      if (count == 0) return 0;
-      if (rec[0] == c && rec[1] == h && rec[2] == r && rec[3] == n) {
-        const int64_t at = pos + static_cast<int64_t>(kRecordBytes);
-        int64_t got = length < limit ? length : limit;
-        if (got > Size() - at) got = Size() - at > 0 ? Size() - at : 0;
-        if (got > 0) std::memcpy(dest, data_ + at, static_cast<size_t>(got));
-        return static_cast<int>(got);
-      }
-      pos += static_cast<int64_t>(kRecordBytes) + length;
-      if (i == count - 1) return 0;
-    }
-  }
-
-  int ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
-                  int length) const {
-    const int64_t piece = int64_t{128} << n;
-    int done = 0;
-    while (done < length) {
-      const int want =
-          static_cast<int>(length - done < piece ? length - done : piece);
-      if (ReadSector(track, c, h, r, n, dest + done, want) < want) break;
-      done += want;
-      if (r == last_) {
-        r = first_;
-        ++track;
-        c = track / 2;
-        h = track % 2;
-      } else {
-        ++r;
-      }
-    }
-    return done;
-  }
-
-  // The records GetSectorIds would list with room for all of them, up to
-  // the end of the last one's data, from the image start.
-  int64_t TrackEnd(int track) const {
-    const int64_t start = TrackStart(track);
-    if (start < 0) return 0;
-    int64_t pos = start;
-    for (int64_t i = 0; pos + static_cast<int64_t>(kRecordBytes) <= Size();
-         ++i) {
-      const uint8_t* rec = data_ + pos;
-      pos += static_cast<int64_t>(kRecordBytes) + Le16(rec + 14);
-      if (i == static_cast<int64_t>(Le16(rec + 4)) - 1) break;
-    }
-    return pos == start ? 0 : pos - base_;
-  }
-
-  int GetSectorIds(int track, uint8_t* dest, int length) const {
-    int64_t pos = TrackStart(track);
-    if (pos < 0) return 0;
-    int written = 0;
-    for (int64_t i = 0; i < length / 4; ++i) {
-      if (pos + static_cast<int64_t>(kRecordBytes) > Size()) break;
-      const uint8_t* rec = data_ + pos;
-      std::memcpy(dest + written, rec, 4);
-      written += 4;
-      pos += static_cast<int64_t>(kRecordBytes) + Le16(rec + 14);
-      if (i == static_cast<int64_t>(Le16(rec + 4)) - 1) break;
-    }
-    return written;
-  }
-
- private:
-  int64_t Size() const { return static_cast<int64_t>(size_); }
-
-  // File position of the first sector header of `track`, or -1.
-  int64_t TrackStart(int track) const {
-    if (base_ < 0 || track < 0 || track >= kTracks) return -1;
-    const int64_t offset = tracks_[track];
-    if (offset <= 0 || offset > disk_size_) return -1;
-    return base_ + offset;
-  }
-
-  const uint8_t* data_;
-  size_t size_;
-  std::vector<int64_t> images_;
-  int64_t base_ = -1;
-  int64_t disk_size_ = 0;
-  int64_t tracks_[kTracks] = {};
-  int media_type_ = -1;
-  std::string name_;
-  int first_ = 1;
-  int last_ = 16;
-};
-
-// A heap buffer of exactly `size` bytes (so that the address sanitizer sees
-// any byte written past it), pre-filled so that a comparison shows which
-// bytes a call left alone.
-std::vector<uint8_t> Canvas(int size) {
-  return std::vector<uint8_t>(static_cast<size_t>(size), 0xA5);
-}
-
-// A pointer to the buffer's bytes that is valid also when it is empty.
-uint8_t* At(std::vector<uint8_t>& bytes) {
-  static uint8_t none;
-  return bytes.empty() ? &none : bytes.data();
-}
-
-void CheckReadSector(diskimage::D88Reader& reader, const Model& model,
-                     int track, int c, int h, int r, int n, int limit) {
-  std::vector<uint8_t> got = Canvas(limit);
-  std::vector<uint8_t> want = Canvas(limit);
-  const int count = reader.ReadSector(track, c, h, r, n, At(got), limit);
-  CHECK(count >= 0 && count <= limit);
-  CHECK(count == model.ReadSector(track, c, h, r, n, At(want), limit));
-  CHECK(got == want);
-}
-
-void CheckReadSectors(diskimage::D88Reader& reader, const Model& model,
-                      int track, int r, int n, int length) {
-  const int c = track / 2;
-  const int h = track % 2;
-  std::vector<uint8_t> got = Canvas(length);
-  std::vector<uint8_t> want = Canvas(length);
-  const int count = reader.ReadSectors(track, c, h, r, n, At(got), length);
-  CHECK(count >= 0 && count <= length);
-  CHECK(count == length || count % (128 << n) == 0);
-  CHECK(count == model.ReadSectors(track, c, h, r, n, At(want), length));
-  CHECK(got == want);
-}
-
-// Lists `track` with every length in kIdLengths; returns the longest list.
-std::vector<uint8_t> CheckSectorIds(diskimage::D88Reader& reader,
-                                    const Model& model, int track) {
-  static constexpr int kIdLengths[] = {0, 3, 6, 130};
-  // Made once, each of exactly its length: this runs for every track.
-  static std::vector<uint8_t> got_buffers[] = {Canvas(0), Canvas(3), Canvas(6),
-                                               Canvas(130)};
-  static std::vector<uint8_t> want_buffers[] = {Canvas(0), Canvas(3), Canvas(6),
-                                                Canvas(130)};
-  std::vector<uint8_t> longest;
-  for (size_t i = 0; i < std::size(kIdLengths); ++i) {
-    const int length = kIdLengths[i];
-    std::vector<uint8_t>& got = got_buffers[i];
-    std::vector<uint8_t>& want = want_buffers[i];
-    std::fill(got.begin(), got.end(), 0xA5);
-    std::fill(want.begin(), want.end(), 0xA5);
-    const int count = reader.GetSectorIds(track, At(got), length);
-    CHECK(count >= 0 && count <= length && count % 4 == 0);
-    CHECK(count == model.GetSectorIds(track, At(want), length));
-    CHECK(got == want);
-    // A shorter listing is the start of a longer one.
-    CHECK(std::equal(longest.begin(), longest.end(), got.begin()));
-    longest.assign(got.begin(), got.begin() + count);
-  }
-  return longest;
-}
-
-// Drives the track and sector members over the current image of `reader`
-// and `model`.
-void CheckImage(diskimage::D88Reader& reader, Model& model,
-                FuzzedDataProvider& args) {
-  for (int track = -1; track <= kTracks; ++track) {
-    const std::vector<uint8_t> ids = CheckSectorIds(reader, model, track);
-    CHECK(reader.GetTrackEnd(track) == model.TrackEnd(track));
-    if (ids.empty()) continue;
-    // Read one of the listed sectors, as far as the arguments say.
-    const size_t record =
-        args.ConsumeIntegralInRange<size_t>(0, ids.size() / 4 - 1) * 4;
-    CheckReadSector(reader, model, track, ids[record], ids[record + 1],
-                    ids[record + 2], ids[record + 3],
-                    args.ConsumeIntegralInRange(0, 1100));
-  }
-
-  // Arbitrary arguments, within the caller's side of the contract.
-  for (int i = 0; i < 4; ++i) {
-    const int track = args.ConsumeIntegralInRange(-2, kTracks + 1);
-    const int limit = args.ConsumeIntegralInRange(0, 2100);
-    CheckReadSector(reader, model, track, args.ConsumeIntegral<uint8_t>(),
-                    args.ConsumeIntegralInRange(0, 1),
-                    args.ConsumeIntegral<uint8_t>(),
-                    args.ConsumeIntegralInRange(0, 8), limit);
-  }
-  for (int i = 0; i < 4; ++i) {
-    if (args.ConsumeBool()) {
-      const int first = args.ConsumeIntegralInRange(-1, 40);
-      const int last = args.ConsumeIntegralInRange(-1, 40);
-      reader.SetSectorRange(first, last);
-      model.SetSectorRange(first, last);
-    }
-    const int track = args.ConsumeIntegralInRange(-1, kTracks);
-    const int r = args.ConsumeIntegral<uint8_t>();
-    const int n = args.ConsumeIntegralInRange(0, 23);
-    const int length = args.ConsumeIntegralInRange(0, 40000);
-    CheckReadSectors(reader, model, track, r, n, length);
-  }
-}
-
-void CheckReader(const std::string& path, const uint8_t* data, size_t size) {
-  FuzzedDataProvider args(data, size);
-  Model model(data, size);
-  diskimage::D88Reader reader;
-  CHECK(reader.GetMediaType() == -1 && reader.GetImageName()[0] == '\0');
-  CHECK(reader.Open(path.c_str()));
-  const int count = reader.GetImageCount();
-  CHECK(count >= 0 && count <= kMaxListed);
-  CHECK(count == model.ImageCount());
-  for (int index = -1; index <= count; ++index) {
-    CHECK(reader.GetImageOffset(index) == model.ImageOffset(index));
-  }
-  CHECK(reader.GetDiskSize() == 0);
-
-  for (int index = -1; index <= count; ++index) {
-    const bool selected = reader.SelectImage(index);
-    CHECK(selected == model.Select(index));
-    const char* name = reader.GetImageName();
-    CHECK(std::memchr(name, '\0', kNameBytes + 1) != nullptr);
-    CHECK(name == model.Name());
-    const int media = reader.GetMediaType();
-    CHECK(media >= -1 && media <= 255);
-    CHECK(media == model.MediaType());
-    CHECK(reader.GetDiskSize() == model.DiskSize());
-    reader.SetSectorRange(1, 16);
-    model.SetSectorRange(1, 16);
-    CheckReadSectors(reader, model, 0, 1, 1, 256);  // the boot record
-    // Every image runs the same code; the other sector calls on the first
-    // few (and on the two bad indexes) cover it without making a file of
-    // many images slow.
-    if (index < kImagesDriven || index == count) {
-      CheckImage(reader, model, args);
-    }
-  }
-
-  // Opening again lists the same and keeps the current image; closing
-  // leaves nothing to read, and keeps the name and the disk size.
-  reader.SelectImage(count - 1);
-  const std::string name = reader.GetImageName();
-  const int media = reader.GetMediaType();
-  const int disk_size = reader.GetDiskSize();
-  CHECK(reader.Open(path.c_str()));
-  CHECK(reader.GetImageCount() == count);
-  CHECK(reader.GetImageName() == name && reader.GetMediaType() == media &&
-        reader.GetDiskSize() == disk_size);
-  CHECK(reader.Open(nullptr));
-  CHECK(reader.GetImageName() == name);
-  CHECK(reader.GetImageCount() == 0 && reader.GetMediaType() == -1);
-  CHECK(reader.GetImageOffset(0) == -1 && reader.GetDiskSize() == disk_size);
-  CHECK(reader.GetTrackEnd(1) == 0);
-  CHECK(!reader.SelectImage(0));
-  uint8_t sector[256];
-  CHECK(reader.ReadSectors(0, 0, 0, 1, 1, sector, 256) == 0);
-  CHECK(reader.GetSectorIds(0, sector, 256) == 0);
-}
 
 // The scratch directory of the cut pass, and the directory to return to.
 std::string g_scratch;
@@ -414,15 +85,18 @@ void RemoveCutFiles() {
 
 void RemoveScratch() {
   RemoveCutFiles();
-  for (const char* name : {"in.d88", "out", "err"}) {
+  for (const char* name :
+       {"in.d88", "in.2d", "IN.2D", "in.2d.d88", "out", "err"}) {
     unlink((g_scratch + "/" + name).c_str());
   }
   rmdir(g_scratch.c_str());
 }
 
-// Runs the command in the scratch directory on `path`, with its standard
-// output and standard error in the files "out" and "err" there.
-int RunCommand(const std::string& path) {
+// Runs `command` (RunD88Cut or RunD88Info) in the scratch directory with
+// the arguments `args` after the command's name, with its standard output
+// and standard error in the files "out" and "err" there.
+int RunCommand(int (*command)(int, char**), const char* name,
+               std::vector<std::string> args) {
   std::fflush(stdout);
   std::fflush(stderr);
   const int saved_out = dup(1);
@@ -437,10 +111,11 @@ int RunCommand(const std::string& path) {
   close(err);
   CHECK(chdir(g_scratch.c_str()) == 0);
 
-  std::string arg0 = "d88cut";
-  std::string arg1 = path;
-  char* argv[] = {arg0.data(), arg1.data(), nullptr};
-  const int status = RunD88Cut(2, argv);
+  args.insert(args.begin(), name);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int status = command(static_cast<int>(args.size()), argv.data());
 
   std::fflush(stdout);
   std::fflush(stderr);
@@ -454,7 +129,7 @@ int RunCommand(const std::string& path) {
 // The cut pass: what d88cut must print and leave, from the model, compared
 // with what it did.
 void CheckCut(const std::string& path, const uint8_t* data, size_t size) {
-  Model model(data, size);
+  d88model::Model model(data, size, path);
   std::string out;
   std::string err;
   std::map<std::string, std::string> files;
@@ -462,16 +137,18 @@ void CheckCut(const std::string& path, const uint8_t* data, size_t size) {
     model.Select(index);
     model.SetSectorRange(1, 16);
     uint8_t boot[256];
-    if (model.ReadSectors(0, 0, 0, 1, 1, boot, 256) == 0) continue;
+    d88model::Span span;
+    if (model.ReadSectors(0, 0, 0, 1, 1, boot, 256, &span) == 0) continue;
     if (std::memcmp(boot + 1, kDiskBLabel, 16) == 0) out += kDiskBMessage;
     if (std::memcmp(boot + 1, kDiskALabel, 16) != 0) continue;
     out += kDiskAMessage;
     for (const Piece& piece : kPieces) {
       // Zeros wherever the disk delivered nothing.
       std::string bytes(static_cast<size_t>(piece.length), '\0');
+      d88model::Span span;
       const int got = model.ReadSectors(
           piece.track, piece.track / 2, piece.track % 2, piece.r, 1,
-          reinterpret_cast<uint8_t*>(bytes.data()), piece.length);
+          reinterpret_cast<uint8_t*>(bytes.data()), piece.length, &span);
       if (got == 0) continue;
       out += std::string("cutting ... ") + piece.name + "\n";
       if (got < piece.length)
@@ -481,7 +158,7 @@ void CheckCut(const std::string& path, const uint8_t* data, size_t size) {
   }
 
   RemoveCutFiles();
-  CHECK(RunCommand(path) == 0);
+  CHECK(RunCommand(RunD88Cut, "d88cut", {path}) == 0);
   CHECK(ReadWhole(g_scratch + "/out") == out);
   CHECK(ReadWhole(g_scratch + "/err") == err);
   for (const Piece& piece : kPieces) {
@@ -493,15 +170,30 @@ void CheckCut(const std::string& path, const uint8_t* data, size_t size) {
   }
 }
 
+// The inspector on the same file: it reads every track of every image and
+// must hold its own however hostile the file, report and exit 0 with
+// nothing on standard error, and count the images the reader lists.
+void CheckInfo(const std::string& path, const uint8_t* data, size_t size) {
+  const d88model::Model model(data, size, path);
+  CHECK(RunCommand(RunD88Info, "d88info", {path}) == 0);
+  CHECK(ReadWhole(g_scratch + "/err").empty());
+  const std::string out = ReadWhole(g_scratch + "/out");
+  CHECK(!out.empty() && out.back() == '\n');
+  const std::string images = "\nimages: " + std::to_string(model.ImageCount());
+  const size_t at = out.find(images);
+  CHECK(at != std::string::npos && at + images.size() < out.size());
+  CHECK(out[at + images.size()] == '\n' || out[at + images.size()] == ' ');
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Sanitizer reports go where standard error is now, also while the
   // tool's output is captured.
-  g_stderr_fd = dup(2);
-  if (g_stderr_fd < 0) g_stderr_fd = 2;
+  const int report_fd = dup(2);
+  if (report_fd >= 0) d88fuzz::g_report_fd = report_fd;
   __sanitizer_set_report_fd(
-      reinterpret_cast<void*>(static_cast<intptr_t>(g_stderr_fd)));
+      reinterpret_cast<void*>(static_cast<intptr_t>(d88fuzz::g_report_fd)));
 
   // The working directory is left alone between runs: libFuzzer resolves
   // corpus directories and artifact paths against it.
@@ -511,7 +203,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
       std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") +
       "/d88fuzz.XXXXXX";
   if (g_home_fd < 0 || mkdtemp(pattern.data()) == nullptr) {
-    dprintf(g_stderr_fd, "d88_fuzzer: cannot make a scratch directory\n");
+    dprintf(d88fuzz::g_report_fd,
+            "d88_fuzzer: cannot make a scratch directory\n");
     std::abort();
   }
   g_scratch = pattern;
@@ -519,15 +212,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (size > kMaxInputSize) return 0;
-  const std::string path = g_scratch + "/in.d88";
+  const d88fuzz::Input input = d88fuzz::MakeInput(bytes, size);
+  const uint8_t* data = input.data;
+  size = input.size;
+  const std::string path = g_scratch + "/" + input.name;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   CHECK(file != nullptr);
   CHECK(size == 0 || std::fwrite(data, 1, size, file) == size);
   CHECK(std::fclose(file) == 0);
 
-  CheckReader(path, data, size);
+  d88fuzz::CheckReader(data, size, path, [&path](diskimage::D88Reader& r) {
+    return r.Open(path.c_str());
+  });
   CheckCut(path, data, size);
+  CheckInfo(path, data, size);
+  unlink(path.c_str());
   return 0;
 }

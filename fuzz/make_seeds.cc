@@ -1,7 +1,14 @@
-// Writes the seed corpus of d88_fuzzer into the directory given as the only
-// argument: the sample file, smaller images that still reach the cut pass,
-// several images in one file, headers with odd sizes and offsets, odd sector
-// records, and files cut short.  Everything comes from the test builder.
+// SPDX-License-Identifier: MIT
+// Writes the seed corpus of both fuzz targets into the directory given as
+// the only argument: the sample file, smaller images that still reach the
+// cut pass, several images in one file, headers with odd sizes and offsets,
+// odd sector records, records with error statuses and flags, a 160-entry
+// track table, raw 2D images, and files cut short.  Everything comes from
+// the test builder.
+//
+// The targets name an input by its last byte (d88fuzz::MakeInput): 4 reads
+// it as "in.2d", 5 pads or cuts it to a raw 2D image "IN.2D", 6 likewise to
+// "in.2d.d88" (a D88 file by its name), 0 reads it as "in.d88".
 
 #include <cstdio>
 #include <string>
@@ -67,6 +74,33 @@ std::string OddRecords() {
   return image.Build();
 }
 
+// A Disk A whose cuts meet every status and flag a record can carry: each
+// error status inside a different piece, deleted data and an unknown status
+// (no errors), an error on the boot record, and POCO breaking off on a short
+// sector that has an error status too.
+std::string Statuses() {
+  ImageBuilder image = Partial(6, d88test::kDiskALabelBytes, CutTracks());
+  image.SetWriteProtect(0x10);
+  image.Track(0)[0].status = 0xB0;    // the boot record
+  image.Track(1)[4].status = 0xA0;    // in PROG1
+  image.Track(5)[0].status = 0xB0;    // in NORMAL
+  image.Track(43)[15].status = 0xE0;  // in SASURAI
+  image.Track(45)[2].status = 0xF0;   // in OPMDRV
+  image.Track(68)[7].status = 0x10;   // in PROG2: deleted, no error
+  image.Track(68)[8].deleted = 0x10;
+  image.Track(69)[3].status = 0x33;  // an unknown value, no error
+  image.Track(72)[6].status = 0xA0;  // POCO's short sector
+  image.Track(72)[6].data.resize(100);
+  image.Track(2)[0].density = 0x40;
+  return image.Build();
+}
+
+// The last byte set to `name` (see the file comment).
+std::string Named(std::string bytes, char name) {
+  bytes.back() = name;
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +122,12 @@ int main(int argc, char** argv) {
   ImageBuilder sized = Partial(5, d88test::kDiskALabelBytes, {0, 1, 3});
   const size_t data0 = sized.DataOffset(0, 0);
   const std::string sized_bytes = sized.Build();
+
+  ImageBuilder raw_a = ImageBuilder::Standard2D(7);
+  raw_a.SetBootLabel(d88test::kDiskALabelBytes);
+  const std::string raw = raw_a.BuildRaw2D();
+  ImageBuilder short_table = Partial(8, d88test::kDiskALabelBytes, CutTracks());
+  short_table.SetTrackTableEntries(160);
 
   struct Seed {
     const char* name;
@@ -118,6 +158,12 @@ int main(int argc, char** argv) {
        WithLe32(WithLe32(sized_bytes, kDiskSizeAt, 0x10000000u),
                 kTrackTableAt + 12, 0x01000000u)},
       {"odd_records.d88", OddRecords()},
+      {"statuses.d88", Named(Statuses(), 0)},
+      {"short_table.d88", Named(short_table.Build(), 0)},
+      {"raw_disk_a.2d", Named(raw, 4)},
+      {"raw_one_byte_short.2d", Named(raw.substr(0, raw.size() - 1), 4)},
+      {"raw_disk_a_padded", Named(raw.substr(0, 16384), 5)},
+      {"raw_named_2d_d88", Named(raw.substr(0, 16384), 6)},
       {"cut_in_header.d88", sample.substr(0, 300)},
       {"cut_in_sector_header.d88", sized_bytes.substr(0, data0 - 6)},
       {"cut_in_boot_record.d88", sized_bytes.substr(0, data0 + 10)},

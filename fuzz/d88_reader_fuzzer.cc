@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// libFuzzer target at the reader level: the input is handed to D88Reader as
+// an in-memory stream (fmemopen and OpenStream), so that no file is written
+// and no system call is made per input.  It runs the same checks as the
+// end-to-end target (fuzz/reader_check.h: every member of the reader
+// against the model of fuzz/d88_model.h), without the commands.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "diskimage/d88_reader.h"
+#include "fuzz/reader_check.h"
+
+namespace {
+
+// Larger inputs are skipped: they add run time, not new paths.  A raw 2D
+// image (327,680 bytes) fits.
+constexpr size_t kMaxInputSize = 1 << 20;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  if (size > kMaxInputSize) return 0;
+  const d88fuzz::Input input = d88fuzz::MakeInput(bytes, size);
+  d88fuzz::CheckReader(input.data, input.size, input.name,
+                       [&input](diskimage::D88Reader& reader) {
+                         // fmemopen takes no empty buffer; an empty file is one
+                         // too.
+                         std::FILE* stream =
+                             input.size == 0
+                                 ? std::fopen("/dev/null", "rb")
+                                 : fmemopen(const_cast<uint8_t*>(input.data),
+                                            input.size, "rb");
+                         D88FUZZ_CHECK(stream != nullptr);
+                         return reader.OpenStream(stream, input.name.c_str());
+                       });
+  return 0;
+}

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+// The reader half of both fuzz targets: drives every member of D88Reader
+// over one input and compares each answer with d88model::Model, so that a
+// wrong answer is a finding just like a crash: a count out of range, a byte
+// the file does not hold, a byte written past what a call may touch, a
+// status or a span report the records do not justify.
+
+#ifndef FUZZ_READER_CHECK_H_
+#define FUZZ_READER_CHECK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "diskimage/d88_reader.h"
+
+namespace d88fuzz {
+
+// Where check failures are reported; standard error unless a target moves
+// it (the end-to-end target captures the tool's standard error).
+extern int g_report_fd;
+
+[[noreturn]] void Fail(const char* what, const char* file, int line);
+
+#define D88FUZZ_CHECK(cond)                                \
+  do {                                                     \
+    if (!(cond)) d88fuzz::Fail(#cond, __FILE__, __LINE__); \
+  } while (0)
+
+// Opens the input in `reader` (by path or as a stream); returns what the
+// reader's open call returned.
+using Opener = std::function<bool(diskimage::D88Reader&)>;
+
+// Runs the checks on the input `data` of `size` bytes, known to the reader
+// by the name `path`.  `open` is called twice, on a new reader and again on
+// the same reader; the checks then close the file with Open(nullptr).
+void CheckReader(const uint8_t* data, size_t size, const std::string& path,
+                 const Opener& open);
+
+// A fuzzer input as the targets hand it to the reader: a file name, and the
+// file's bytes.  The last byte of the fuzzer's bytes chooses (modulo 8):
+//   4     "in.2d", the bytes as they are (raw only at exactly 327,680);
+//   5     "IN.2D", the bytes cut or padded with zeros to 327,680: raw;
+//   6     "in.2d.d88", cut or padded likewise: a D88 file by its name;
+//   other "in.d88", the bytes as they are.
+// So both formats and every rule of the raw name are reached from inputs
+// of any size.  The bytes stay valid until the next call.
+struct Input {
+  std::string name;
+  const uint8_t* data;
+  size_t size;
+};
+Input MakeInput(const uint8_t* data, size_t size);
+
+}  // namespace d88fuzz
+
+#endif  // FUZZ_READER_CHECK_H_
