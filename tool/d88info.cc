@@ -1,103 +1,135 @@
-// d88info: shows what a D88 file holds, as d88cut sees it, without writing
-// anything.  For each image listed: where it lies, its header fields, its
-// boot label and which disk that makes it, the tracks present, the cuts of a
-// Disk A and whether each reads in full, and every place where the image
-// departs from the usual layout.  The output format is described in
-// README.md and man/d88info.1; scripts may rely on it.
+// SPDX-License-Identifier: MIT
+// d88info: shows what D88 files (and raw 2D images) hold, as d88cut sees
+// them, without writing anything.  For each file: its size and format; for
+// each image listed: where it lies, its header fields, its boot label and
+// which disk that makes it, the tracks present, their deleted-data sectors,
+// the cuts of a Disk A and whether each reads in full, and every place where
+// the image departs from its own usual layout.  As text, or as one JSON
+// document for all the files.  Both formats are described in README.md and
+// man/d88info.1; scripts may rely on them.
 
 #include "tool/d88info.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "diskimage/d88_reader.h"
+#include "nlohmann/json.hpp"
 #include "tool/cut_table.h"
+#include "tool/d88info_survey.h"
 #include "tool/disk_labels.h"
+#include "tool/version.h"
 
 namespace {
 
-// The usual layout: sector numbers 1 to 16 on every track.
-constexpr int kFirstSector = 1;
-constexpr int kLastSector = 16;
-constexpr int kSectorSize = 256;  // bytes of a sector of size code 1
+using Json = nlohmann::ordered_json;
 
-// Room for the IDs of the longest track listing: the sector count is a
-// 16-bit field, and a count of 0 lists on until a header is short.
-constexpr int kMaxIds = 65536;
-uint8_t g_ids[4 * kMaxIds];
+constexpr int kUsualTableLength = 164;
+constexpr int kWriteProtected = 0x10;
 
-// Sector numbers shown at most where a track is out of order.
-constexpr int kMaxListedR = 32;
+const char kUsage[] = "Usage: d88info [--json] FILE...\n";
+const char kHelp[] =
+    "Shows what each D88 file or raw 2D image holds, as d88cut sees it: its\n"
+    "images, their header fields, boot labels and tracks, the sectors the\n"
+    "dump marks as deleted or unreadable, whether the six pieces of a Disk A\n"
+    "read in full, and where an image departs from its own usual layout.\n"
+    "Writes nothing but the report.\n"
+    "\n"
+    "  --json     one JSON document for all the files\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "  --         end of the options\n";
+const char kRaw2DFormat[] = "raw 2D, 40 cylinders x 2 heads x 16 x 256 bytes";
+
+// ---- text ------------------------------------------------------------------
 
 // Writes `length` bytes, printable ASCII as it is and every other byte, and
 // the backslash itself, as \xNN.
-void PutEscaped(const uint8_t* bytes, size_t length) {
+std::string Escaped(const char* bytes, size_t length) {
+  std::string text;
   for (size_t i = 0; i < length; ++i) {
-    const uint8_t b = bytes[i];
+    const uint8_t b = static_cast<uint8_t>(bytes[i]);
     if (b >= 0x20 && b <= 0x7E && b != '\\') {
-      std::putchar(b);
+      text += static_cast<char>(b);
     } else {
-      std::printf("\\x%02X", b);
+      char hex[5];
+      std::snprintf(hex, sizeof(hex), "\\x%02X", b);
+      text += hex;
     }
   }
+  return text;
 }
 
-void PutEscaped(const char* text) {
-  PutEscaped(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+std::string Escaped(const std::string& bytes) {
+  return Escaped(bytes.data(), bytes.size());
 }
 
-const char* MediaName(int type) {
-  switch (type) {
-    case 0x00:
-      return "2D";
-    case 0x10:
-      return "2DD";
-    case 0x20:
-      return "2HD";
-    default:
-      return "unknown";
+std::string Hex(const std::string& bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof(hex), "%02X", static_cast<uint8_t>(c));
+    text += hex;
   }
+  return text;
 }
 
-// Prints "track T (Cc Hh) Rr".
-void PutSector(int track, int c, int h, int r) {
-  std::printf("track %d (C%d H%d) R%d", track, c, h, r);
-}
-
-// The size of the file at `path`, or -1 when it cannot be read.
-long FileSize(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return -1;
-  long size = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  std::fclose(file);
-  return size;
-}
-
-// What the track listing shows of one track.
-struct TrackShape {
-  int sectors;
-  int min_r, max_r;
-  int min_n, max_n;
-
-  bool operator==(const TrackShape& other) const {
-    return sectors == other.sectors && min_r == other.min_r &&
-           max_r == other.max_r && min_n == other.min_n && max_n == other.max_n;
+// "track 5", "tracks 1-69" (every index), "tracks 1-69, every odd one" (every
+// second index, three or more), otherwise "tracks 1-3, 7, 9".
+std::string TrackSet(const std::vector<int>& tracks) {
+  char text[64];
+  const size_t n = tracks.size();
+  if (n == 1) {
+    std::snprintf(text, sizeof(text), "track %d", tracks[0]);
+    return text;
   }
-};
-
-TrackShape ShapeOf(const uint8_t* ids, int count) {
-  TrackShape shape = {count, 255, 0, 255, 0};
-  for (int i = 0; i < count; ++i) {
-    const int r = ids[4 * i + 2];
-    const int n = ids[4 * i + 3];
-    if (r < shape.min_r) shape.min_r = r;
-    if (r > shape.max_r) shape.max_r = r;
-    if (n < shape.min_n) shape.min_n = n;
-    if (n > shape.max_n) shape.max_n = n;
+  const int step = tracks[1] - tracks[0];
+  bool even_steps = step == 1 || (step == 2 && n >= 3);
+  for (size_t i = 1; even_steps && i < n; ++i) {
+    even_steps = tracks[i] - tracks[i - 1] == step;
   }
-  return shape;
+  if (even_steps) {
+    std::snprintf(text, sizeof(text), "tracks %d-%d%s", tracks[0],
+                  tracks[n - 1],
+                  step == 1            ? ""
+                  : tracks[0] % 2 == 0 ? ", every even one"
+                                       : ", every odd one");
+    return text;
+  }
+  std::string list = "tracks ";
+  for (size_t i = 0; i < n;) {
+    size_t j = i;
+    while (j + 1 < n && tracks[j + 1] == tracks[j] + 1) ++j;
+    if (i > 0) list += ", ";
+    std::snprintf(text, sizeof(text), i == j ? "%d" : "%d-%d", tracks[i],
+                  tracks[j]);
+    list += text;
+    i = j + 1;
+  }
+  return list;
+}
+
+// "3", "1-4, 7" for increasing numbers.
+std::string NumberRuns(const std::vector<int>& numbers) {
+  std::string text;
+  char part[32];
+  for (size_t i = 0; i < numbers.size();) {
+    size_t j = i;
+    while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+    std::snprintf(part, sizeof(part), i == j ? "%s%d" : "%s%d-%d",
+                  i == 0 ? "" : ", ", numbers[i], numbers[j]);
+    text += part;
+    i = j + 1;
+  }
+  return text;
+}
+
+void PutSector(int track, int r) {
+  std::printf("track %d (C%d H%d) R%d", track, track / 2, track % 2, r);
 }
 
 void PutRange(const char* field, int low, int high) {
@@ -108,251 +140,410 @@ void PutRange(const char* field, int low, int high) {
   }
 }
 
-void PutTrackRun(int first, int last, const TrackShape& shape) {
-  if (first == last) {
-    std::printf("  track %d: ", first);
-  } else {
-    std::printf("  tracks %d-%d: ", first, last);
-  }
-  std::printf("%d sector%s, ", shape.sectors, shape.sectors == 1 ? "" : "s");
+void PutTrackLine(const std::vector<int>& tracks, const TrackShape& shape) {
+  std::printf("  %s: %lld sector%s, ", TrackSet(tracks).c_str(),
+              static_cast<long long>(shape.sectors),
+              shape.sectors == 1 ? "" : "s");
   PutRange("R", shape.min_r, shape.max_r);
   std::fputs(", ", stdout);
   PutRange("N", shape.min_n, shape.max_n);
+  if (shape.density == Density::kFm) std::fputs(", FM", stdout);
+  if (shape.density == Density::kMixed) std::fputs(", FM and MFM", stdout);
   std::putchar('\n');
 }
 
-// Lists the tracks present in the current image, folding consecutive track
-// indexes of the same shape into one line.
-void PrintTracks() {
-  bool any = false;
-  bool open = false;
-  int first = 0;
-  TrackShape shape = {};
-  for (int t = 0; t < diskimage::kTrackCount; ++t) {
-    const int count = g_reader.GetSectorIds(t, g_ids, sizeof(g_ids)) / 4;
-    if (count > 0) {
-      const TrackShape here = ShapeOf(g_ids, count);
-      if (open && here == shape) continue;
-      if (open) PutTrackRun(first, t - 1, shape);
-      open = true;
-      any = true;
-      first = t;
-      shape = here;
-    } else if (open) {
-      PutTrackRun(first, t - 1, shape);
-      open = false;
-    }
+// The track lines: tracks of one shape share a line while their indexes
+// step evenly, by one, or by two over absent tracks between them.
+void PutTracks(const std::vector<TrackSurvey>& tracks) {
+  if (tracks.empty()) {
+    std::puts("  tracks: none");
+    return;
   }
-  if (open) PutTrackRun(first, diskimage::kTrackCount - 1, shape);
-  if (!any) std::puts("  tracks: none");
-}
-
-// Reads the boot record into g_diskBuffer as d88cut does, prints the label
-// line, and returns the disk it makes the current image.
-Disk PrintBootLabel() {
-  g_reader.SetSectorRange(kFirstSector, kLastSector);
-  if (g_reader.ReadSectors(0, 0, 0, 1, 1, g_diskBuffer, kBootRecordSize) ==
-      kBootRecordSize) {
-    std::fputs("  boot label: \"", stdout);
-    PutEscaped(g_diskBuffer + kLabelOffset, kLabelSize);
-    std::puts("\"");
-    return RecognizeDisk(g_diskBuffer);
-  }
-  const int got =
-      g_reader.ReadSector(0, 0, 0, 1, 1, g_diskBuffer, kBootRecordSize);
-  std::fputs("  boot label: unreadable, ", stdout);
-  PutSector(0, 0, 0, 1);
-  if (got == 0) {
-    std::puts(" missing");
-  } else {
-    std::printf(" short, %d of %d bytes\n", got, kBootRecordSize);
-  }
-  return Disk::kNeither;
-}
-
-// Walks the span of one cut sector by sector and says whether it reads in
-// full, or where it breaks off and what d88cut makes of that.  Steps through
-// the sectors as the span read does, with the sector range set to 1 to 16.
-void PrintCut(const CutEntry& row) {
-  int track = row.track;
-  int c = track / 2;
-  int h = track % 2;
-  int r = row.sector;
-  std::printf("  cut %s: ", row.name);
-  for (int done = 0; done < row.length; done += kSectorSize) {
-    const int piece =
-        row.length - done < kSectorSize ? row.length - done : kSectorSize;
-    const int got = g_reader.ReadSector(track, c, h, r, 1, g_diskBuffer, piece);
-    if (got < piece) {
-      PutSector(track, c, h, r);
-      if (got == 0) {
-        std::fputs(" missing", stdout);
-      } else {
-        std::printf(" short, %d of %d bytes", got, piece);
+  size_t i = 0;
+  while (i < tracks.size()) {
+    std::vector<int> run = {tracks[i].index};
+    size_t j = i + 1;
+    if (j < tracks.size() && tracks[j].shape == tracks[i].shape &&
+        tracks[j].index - tracks[i].index <= 2) {
+      const int step = tracks[j].index - tracks[i].index;
+      while (j < tracks.size() && tracks[j].shape == tracks[i].shape &&
+             tracks[j].index - run.back() == step) {
+        run.push_back(tracks[j].index);
+        ++j;
       }
-      std::puts(done == 0 ? "; d88cut skips this file"
-                          : "; d88cut pads this file with zeros from here");
-      return;
     }
-    g_reader.NextSector(&track, &c, &h, &r);
+    PutTrackLine(run, tracks[i].shape);
+    i = j;
   }
-  std::printf("reads, %d bytes from ", row.length);
-  PutSector(row.track, row.track / 2, row.track % 2, row.sector);
+}
+
+// "  deleted data: TRACKS: R LIST", tracks with the same list sharing a line.
+void PutDeleted(const std::vector<TrackSurvey>& tracks) {
+  std::vector<std::pair<std::string, std::vector<int>>> lines;
+  for (const TrackSurvey& track : tracks) {
+    if (track.deleted_r.empty()) continue;
+    std::vector<int> r = track.deleted_r;
+    std::sort(r.begin(), r.end());
+    r.erase(std::unique(r.begin(), r.end()), r.end());
+    const std::string list = NumberRuns(r);
+    auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& line) {
+      return line.first == list;
+    });
+    if (it == lines.end()) {
+      lines.push_back({list, {track.index}});
+    } else {
+      it->second.push_back(track.index);
+    }
+  }
+  for (const auto& line : lines) {
+    std::printf("  deleted data: %s: R %s\n", TrackSet(line.second).c_str(),
+                line.first.c_str());
+  }
+}
+
+void PutCut(const CutSurvey& cut) {
+  const diskimage::SpanReport& report = cut.report;
+  std::printf("  cut %s: ", cut.row->name);
+  if (cut.outcome == CutOutcome::kReads) {
+    std::printf("reads, %d bytes from ", cut.row->length);
+    PutSector(cut.row->track, cut.row->sector);
+  } else {
+    PutSector(report.stop_track, report.stop_r);
+    if (report.stop_got == 0) {
+      std::fputs(" missing", stdout);
+    } else {
+      std::printf(" short, %d of %d bytes", report.stop_got, cut.want);
+    }
+    std::fputs(cut.outcome == CutOutcome::kSkipped
+                   ? "; d88cut skips this file"
+                   : "; d88cut pads this file with zeros from here",
+               stdout);
+  }
+  // d88cut warns of unreadable sectors only in a file it writes.
+  if (report.error_pieces > 0 && cut.outcome != CutOutcome::kSkipped) {
+    if (report.error_pieces == 1) {
+      std::fputs("; holds 1 unreadable sector: ", stdout);
+    } else {
+      std::printf("; holds %d unreadable sectors, the first ",
+                  report.error_pieces);
+    }
+    PutSector(report.error_track, report.error_r);
+    std::printf(", %s (0x%02X)", StatusName(report.error_status),
+                report.error_status);
+  }
   std::putchar('\n');
 }
 
-// Prints "  unusual: image I track T: " (or without the track for t < 0) and
-// counts the line.
-void PutUnusual(int image, int track, int* found) {
+void PutFinding(int image, const Finding& finding) {
   std::printf("  unusual: image %d", image);
-  if (track >= 0) std::printf(" track %d", track);
-  std::fputs(": ", stdout);
-  ++*found;
+  if (!finding.tracks.empty()) {
+    std::printf(" %s", TrackSet(finding.tracks).c_str());
+  }
+  std::printf(": %s\n", finding.what.c_str());
 }
 
-// The departures of one track from the usual layout: sector IDs of another
-// cylinder or side, a sector number repeated, sector numbers other than 1 to
-// 16 in order, records that run past the disk size.  Returns the end of the
-// track, 0 when it is absent.
-int64_t CheckTrack(int image, int t, int64_t disk_size, int* found) {
-  const int count = g_reader.GetSectorIds(t, g_ids, sizeof(g_ids)) / 4;
-  if (count == 0) return 0;
-  const int c = t / 2;
-  const int h = t % 2;
-
-  int off = 0;
-  int first_off = -1;
-  for (int i = 0; i < count; ++i) {
-    if (g_ids[4 * i] != c || g_ids[4 * i + 1] != h) {
-      if (first_off < 0) first_off = i;
-      ++off;
-    }
-  }
-  if (off > 0) {
-    PutUnusual(image, t, found);
-    const uint8_t* id = g_ids + 4 * first_off;
-    std::printf("%d of %d sector IDs are not C%d H%d, the first C%d H%d R%d\n",
-                off, count, c, h, id[0], id[1], id[2]);
-  }
-
-  int times[256] = {};
-  for (int i = 0; i < count; ++i) ++times[g_ids[4 * i + 2]];
-  for (int r = 0; r < 256; ++r) {
-    if (times[r] > 1) {
-      PutUnusual(image, t, found);
-      std::printf("R%d appears %d times\n", r, times[r]);
-    }
-  }
-
-  bool in_order = count == kLastSector - kFirstSector + 1;
-  for (int i = 0; in_order && i < count; ++i) {
-    in_order = g_ids[4 * i + 2] == kFirstSector + i;
-  }
-  if (!in_order) {
-    PutUnusual(image, t, found);
-    std::printf("sector numbers are not R %d to %d in order: R", kFirstSector,
-                kLastSector);
-    for (int i = 0; i < count && i < kMaxListedR; ++i) {
-      std::printf(" %d", g_ids[4 * i + 2]);
-    }
-    std::puts(count > kMaxListedR ? " ..." : "");
-  }
-
-  const int64_t end = g_reader.GetTrackEnd(t);
-  if (end > disk_size) {
-    PutUnusual(image, t, found);
-    std::printf("its records end %lld bytes past the disk size\n",
-                static_cast<long long>(end - disk_size));
-  }
-  return end;
+const char* DiskName(Disk disk) {
+  return disk == Disk::kDiskA   ? "Disk A"
+         : disk == Disk::kDiskB ? "Disk B"
+                                : "neither";
 }
 
-// Prints one image; `file_size` is the length of the whole file.
-void PrintImage(int index, long file_size) {
-  const int count = g_reader.GetImageCount();
-  const int offset = g_reader.GetImageOffset(index);
-  std::printf("\nimage %d\n  offset: %d\n", index, offset);
-  if (!g_reader.SelectImage(index)) {
+const char* WriteProtectName(int flag) {
+  return flag == 0 ? "off" : flag == kWriteProtected ? "on" : "other";
+}
+
+void PutImage(const ImageSurvey& image, diskimage::ImageFormat format) {
+  std::printf("\nimage %d\n  offset: %d\n", image.index, image.offset);
+  if (!image.header_read) {
     std::puts("  header: unreadable");
     return;
   }
-  // The disk size field is unsigned in the file; the reader's signed view
-  // converts back without loss.
-  const int64_t disk_size = static_cast<uint32_t>(g_reader.GetDiskSize());
-  std::printf("  disk size: %lld\n", static_cast<long long>(disk_size));
-  const int media = g_reader.GetMediaType();
-  std::printf("  media type: 0x%02X (%s)\n", media, MediaName(media));
-  std::fputs("  name: \"", stdout);
-  PutEscaped(g_reader.GetImageName());
-  std::puts("\"");
+  std::printf("  disk size: %lld\n", static_cast<long long>(image.disk_size));
+  std::printf("  media type: 0x%02X (%s)\n", image.media_type,
+              MediaName(image.media_type));
+  std::printf("  write protect: 0x%02X (%s)\n", image.write_protect,
+              WriteProtectName(image.write_protect));
+  std::printf("  name: \"%s\"\n", Escaped(image.name).c_str());
+  if (format == diskimage::ImageFormat::kD88 &&
+      image.table_length != kUsualTableLength) {
+    std::printf("  track table: %d entries\n", image.table_length);
+  }
+  switch (image.boot) {
+    case BootRecord::kRead:
+      std::printf("  boot label: \"%s\"\n", Escaped(image.label).c_str());
+      break;
+    case BootRecord::kShort:
+      std::printf(
+          "  boot label: unreadable, track 0 (C0 H0) R1 short, %d of %d "
+          "bytes\n",
+          image.boot_got, kBootRecordSize);
+      break;
+    case BootRecord::kMissing:
+      std::puts("  boot label: unreadable, track 0 (C0 H0) R1 missing");
+      break;
+  }
+  std::printf("  disk: %s\n", DiskName(image.disk));
+  PutTracks(image.tracks);
+  PutDeleted(image.tracks);
+  for (const CutSurvey& cut : image.cuts) PutCut(cut);
+  for (const Finding& finding : image.findings) {
+    PutFinding(image.index, finding);
+  }
+  if (image.findings.empty()) std::puts("  unusual: none");
+}
 
-  const Disk disk = PrintBootLabel();
-  std::printf("  disk: %s\n", disk == Disk::kDiskA   ? "Disk A"
-                              : disk == Disk::kDiskB ? "Disk B"
-                                                     : "neither");
-  PrintTracks();
-  if (disk == Disk::kDiskA) {
-    for (const CutEntry* row = kCutTable; row->length != 0; ++row) {
-      PrintCut(*row);
+// ---- JSON ------------------------------------------------------------------
+
+// Bytes that may not be printable ASCII: the escaped text of the text
+// report, and every byte in hexadecimal.
+Json BytesJson(const std::string& bytes) {
+  return Json{{"text", Escaped(bytes)}, {"hex", Hex(bytes)}};
+}
+
+Json FindingsJson(const std::vector<Finding>& findings) {
+  Json list = Json::array();
+  for (const Finding& finding : findings) {
+    list.push_back({{"kind", FindingKindName(finding.kind)},
+                    {"tracks", finding.tracks},
+                    {"text", finding.what}});
+  }
+  return list;
+}
+
+const char* DensityName(Density density) {
+  return density == Density::kMfm  ? "MFM"
+         : density == Density::kFm ? "FM"
+                                   : "mixed";
+}
+
+Json TrackJson(const TrackSurvey& track) {
+  const TrackShape& shape = track.shape;
+  Json sectors = Json::array();
+  for (const diskimage::SectorRecord& s : track.sectors) {
+    sectors.push_back({{"c", s.c},
+                       {"h", s.h},
+                       {"r", s.r},
+                       {"n", s.n},
+                       {"sector_count", s.sector_count},
+                       {"density", s.density == 0x40 ? "FM" : "MFM"},
+                       {"deleted", s.deleted == 0x10},
+                       {"status", s.status},
+                       {"status_name", StatusName(s.status)},
+                       {"unreadable", diskimage::IsErrorStatus(s.status)},
+                       {"data_length", s.data_length}});
+  }
+  return {{"index", track.index},
+          {"cylinder", track.index / 2},
+          {"head", track.index % 2},
+          {"records", shape.sectors},
+          {"end", track.end},
+          {"shape",
+           {{"sectors", shape.sectors},
+            {"r_min", shape.min_r},
+            {"r_max", shape.max_r},
+            {"n_min", shape.min_n},
+            {"n_max", shape.max_n},
+            {"density", DensityName(shape.density)}}},
+          {"sectors", sectors},
+          {"sectors_not_listed",
+           shape.sectors - static_cast<int64_t>(track.sectors.size())},
+          {"deleted_data_r", track.deleted_r}};
+}
+
+Json CutJson(const CutSurvey& cut) {
+  const diskimage::SpanReport& report = cut.report;
+  Json stop = nullptr;
+  if (cut.outcome != CutOutcome::kReads) {
+    stop = {{"track", report.stop_track}, {"cylinder", report.stop_c},
+            {"head", report.stop_h},      {"r", report.stop_r},
+            {"got", report.stop_got},     {"want", cut.want}};
+  }
+  Json first_unreadable = nullptr;
+  if (report.error_pieces > 0) {
+    first_unreadable = {{"track", report.error_track},
+                        {"r", report.error_r},
+                        {"status", report.error_status},
+                        {"status_name", StatusName(report.error_status)}};
+  }
+  return {{"name", cut.row->name},
+          {"track", cut.row->track},
+          {"r", cut.row->sector},
+          {"length", cut.row->length},
+          {"outcome", cut.outcome == CutOutcome::kReads     ? "reads"
+                      : cut.outcome == CutOutcome::kSkipped ? "skipped"
+                                                            : "padded"},
+          {"stop", stop},
+          {"unreadable_sectors", report.error_pieces},
+          {"first_unreadable", first_unreadable},
+          {"d88cut_warns_unreadable",
+           report.error_pieces > 0 && cut.outcome != CutOutcome::kSkipped}};
+}
+
+Json ImageJson(const ImageSurvey& image) {
+  Json json = {{"index", image.index},
+               {"offset", image.offset},
+               {"header_readable", image.header_read}};
+  if (!image.header_read) return json;
+  json["disk_size"] = image.disk_size;
+  json["media_type"] = image.media_type;
+  json["media_kind"] = MediaName(image.media_type);
+  json["write_protect"] = image.write_protect;
+  json["write_protected"] = image.write_protect == kWriteProtected;
+  json["name"] = BytesJson(image.name);
+  json["track_table_entries"] = image.table_length;
+  Json boot = {{"status", image.boot == BootRecord::kRead    ? "read"
+                          : image.boot == BootRecord::kShort ? "short"
+                                                             : "missing"},
+               {"got", image.boot == BootRecord::kRead ? kBootRecordSize
+                                                       : image.boot_got}};
+  boot["label"] =
+      image.boot == BootRecord::kRead ? BytesJson(image.label) : Json(nullptr);
+  json["boot_record"] = boot;
+  json["disk"] = DiskName(image.disk);
+  Json tracks = Json::array();
+  for (const TrackSurvey& track : image.tracks) {
+    tracks.push_back(TrackJson(track));
+  }
+  json["tracks"] = tracks;
+  Json cuts = Json::array();
+  for (const CutSurvey& cut : image.cuts) cuts.push_back(CutJson(cut));
+  json["cuts"] = cuts;
+  json["findings"] = FindingsJson(image.findings);
+  json["usual"] = image.findings.empty();
+  return json;
+}
+
+Json FileJson(const std::string& path, const FileSurvey& file) {
+  const bool raw = file.format == diskimage::ImageFormat::kRaw2D;
+  Json json = {{"path", BytesJson(path)},
+               {"opened", true},
+               {"size", file.size},
+               {"format", raw ? "raw 2D" : "D88"}};
+  if (raw) {
+    json["geometry"] = {
+        {"cylinders", 40}, {"heads", 2}, {"sectors", 16}, {"sector_size", 256}};
+  }
+  json["image_count"] = file.image_count;
+  json["image_limit_reached"] = file.image_count == diskimage::kMaxImages;
+  json["findings"] = FindingsJson(file.findings);
+  json["images"] = Json::array();
+  return json;
+}
+
+// ---- the command -----------------------------------------------------------
+
+struct Options {
+  bool json = false;
+  bool help = false;
+  bool version = false;
+  const char* unknown = nullptr;  // the first unknown option
+  std::vector<const char*> files;
+};
+
+// Options may stand anywhere before "--"; "-" alone is a file name.
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  bool more_options = true;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (!more_options || arg[0] != '-' || arg[1] == '\0') {
+      options.files.push_back(arg);
+    } else if (std::strcmp(arg, "--") == 0) {
+      more_options = false;
+    } else if (std::strcmp(arg, "--json") == 0) {
+      options.json = true;
+    } else if (std::strcmp(arg, "--help") == 0) {
+      options.help = true;
+    } else if (std::strcmp(arg, "--version") == 0) {
+      options.version = true;
+    } else if (options.unknown == nullptr) {
+      options.unknown = arg;
+    }
+  }
+  return options;
+}
+
+// Reports one file: as text on standard output, or into `files` for the
+// JSON document.  Returns false when it cannot be opened.
+bool ReportFile(const char* path, bool first, Json* files) {
+  FileSurvey file;
+  if (!SurveyFile(path, &file)) {
+    std::fprintf(stderr, "d88info: cannot open %s\n", path);
+    if (files != nullptr) {
+      files->push_back({{"path", BytesJson(path)},
+                        {"opened", false},
+                        {"error", "cannot open"}});
+    }
+    return false;
+  }
+
+  Json* json = nullptr;
+  if (files != nullptr) {
+    files->push_back(FileJson(path, file));
+    json = &files->back()["images"];
+  } else {
+    if (!first) std::putchar('\n');
+    std::printf(
+        "file: %s\nfile size: %lld\nformat: %s\nimages: %d%s\n",
+        Escaped(path).c_str(), static_cast<long long>(file.size),
+        file.format == diskimage::ImageFormat::kRaw2D ? kRaw2DFormat : "D88",
+        file.image_count,
+        file.image_count == diskimage::kMaxImages ? " (no more are listed)"
+                                                  : "");
+    for (const Finding& finding : file.findings) {
+      std::printf("unusual: %s\n", finding.what.c_str());
     }
   }
 
-  int found = 0;
-  int64_t last_end = 0;
-  int last_track = -1;
-  for (int t = 0; t < diskimage::kTrackCount; ++t) {
-    const int64_t end = CheckTrack(index, t, disk_size, &found);
-    if (end > last_end) {
-      last_end = end;
-      last_track = t;
-    }
-  }
-  if (last_track >= 0 && last_end < disk_size) {
-    PutUnusual(index, -1, &found);
-    std::printf("disk size reaches %lld bytes past the end of track %d\n",
-                static_cast<long long>(disk_size - last_end), last_track);
-  }
-
-  // The reader finds each further image where the disk size of the one
-  // before says, so only the last image can fail to meet what follows it:
-  // the end of the file.
-  const int64_t end = offset + disk_size;
-  if (index + 1 == count && end != file_size) {
-    PutUnusual(index, -1, &found);
-    if (end < file_size) {
-      std::printf("the file goes on %lld bytes after the last image\n",
-                  static_cast<long long>(file_size - end));
+  ImageSurvey image;
+  for (int i = 0; i < file.image_count; ++i) {
+    SurveyImage(i, file.size, &image);
+    if (json != nullptr) {
+      json->push_back(ImageJson(image));
     } else {
-      std::printf("disk size runs %lld bytes past the end of the file\n",
-                  static_cast<long long>(end - file_size));
+      PutImage(image, file.format);
     }
   }
-  if (found == 0) std::puts("  unusual: none");
+  return true;
 }
 
 }  // namespace
 
 int RunD88Info(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("Usage: d88info FILE\n", stderr);
+  // A run before this one may have left the error flag of standard output
+  // set; this run answers only for its own output.
+  std::clearerr(stdout);
+  const Options options = ParseOptions(argc, argv);
+  if (options.unknown != nullptr) {
+    std::fprintf(stderr, "d88info: unknown option: %s\n", options.unknown);
+    std::fputs(kUsage, stderr);
     return 1;
   }
-  const char* path = argv[1];
-  const long file_size = g_reader.Open(path) ? FileSize(path) : -1;
-  if (file_size < 0) {
-    std::fprintf(stderr, "d88info: cannot open %s\n", path);
+  int status = 0;
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+  } else if (options.version) {
+    std::puts("d88info " D88CUT_VERSION);
+  } else if (options.files.empty()) {
+    std::fputs(kUsage, stderr);
     return 1;
+  } else {
+    Json document = {{"files", Json::array()}};
+    Json* files = options.json ? &document["files"] : nullptr;
+    for (size_t i = 0; i < options.files.size(); ++i) {
+      if (!ReportFile(options.files[i], i == 0, files)) status = 1;
+    }
+    g_reader.Open(nullptr);
+    if (options.json) {
+      const std::string text = document.dump();
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      std::putchar('\n');
+    }
   }
-
-  const int count = g_reader.GetImageCount();
-  std::fputs("file: ", stdout);
-  PutEscaped(path);
-  std::printf("\nfile size: %ld\nimages: %d%s\n", file_size, count,
-              count == diskimage::kMaxImages ? " (no more are listed)" : "");
-  if (count == 0 && file_size > 0) {
-    std::printf("unusual: the file holds no whole image header\n");
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("d88info: cannot write standard output\n", stderr);
+    status = 1;
   }
-  for (int i = 0; i < count; ++i) PrintImage(i, file_size);
-  std::fflush(stdout);
-  return 0;
+  return status;
 }

@@ -3,13 +3,16 @@
 // are compared byte for byte, and nothing may be left behind.
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "testutil/d88_builder.h"
 #include "testutil/test_files.h"
+#include "tool/version.h"
 
 namespace {
 
@@ -74,12 +77,14 @@ TEST_F(D88InfoTest, Sample) {
   EXPECT_EQ(result.out,
             "file: in.d88\n"
             "file size: 697696\n"
+            "format: D88\n"
             "images: 2\n"
             "\n"
             "image 0\n"
             "  offset: 0\n"
             "  disk size: 348848\n"
             "  media type: 0x00 (2D)\n"
+            "  write protect: 0x00 (off)\n"
             "  name: \"SAMPLE DISK B\"\n"
             "  boot label: \"DUVRA:X1     Sys\"\n"
             "  disk: Disk B\n"
@@ -90,6 +95,7 @@ TEST_F(D88InfoTest, Sample) {
             "  offset: 348848\n"
             "  disk size: 348848\n"
             "  media type: 0x00 (2D)\n"
+            "  write protect: 0x00 (off)\n"
             "  name: \"SAMPLE DISK A\"\n"
             "  boot label: \"MOLUVINE:X1  Sys\"\n"
             "  disk: Disk A\n"
@@ -110,12 +116,14 @@ TEST_F(D88InfoTest, DiskAWithoutTrack67) {
   EXPECT_EQ(result.out,
             "file: in.d88\n"
             "file size: 344496\n"
+            "format: D88\n"
             "images: 1\n"
             "\n"
             "image 0\n"
             "  offset: 0\n"
             "  disk size: 344496\n"
             "  media type: 0x00 (2D)\n"
+            "  write protect: 0x00 (off)\n"
             "  name: \"\"\n"
             "  boot label: \"MOLUVINE:X1  Sys\"\n"
             "  disk: Disk A\n"
@@ -128,7 +136,8 @@ TEST_F(D88InfoTest, DiskAWithoutTrack67) {
             "  cut NORMAL: reads, 36864 bytes from track 3 (C1 H1) R9\n"
             "  cut SASURAI: reads, 12288 bytes from track 42 (C21 H0) R1\n"
             "  cut POCO: reads, 34816 bytes from track 70 (C35 H0) R5\n"
-            "  unusual: none\n");
+            "  unusual: image 0 track 67: absent, between present tracks of "
+            "its side\n");
 }
 
 TEST_F(D88InfoTest, CutsThatBreakOffLater) {
@@ -143,6 +152,7 @@ TEST_F(D88InfoTest, CutsThatBreakOffLater) {
             "  offset: 0\n"
             "  disk size: 348420\n"
             "  media type: 0x00 (2D)\n"
+            "  write protect: 0x00 (off)\n"
             "  name: \"\"\n"
             "  boot label: \"MOLUVINE:X1  Sys\"\n"
             "  disk: Disk A\n"
@@ -157,8 +167,9 @@ TEST_F(D88InfoTest, CutsThatBreakOffLater) {
             "with zeros from here\n"
             "  cut SASURAI: reads, 12288 bytes from track 42 (C21 H0) R1\n"
             "  cut POCO: reads, 34816 bytes from track 70 (C35 H0) R5\n"
-            "  unusual: image 0 track 4: sector numbers are not R 1 to 16 in "
-            "order: R 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n");
+            "  unusual: image 0 track 4: 15 sectors, R 2-16, N 1, unlike most "
+            "tracks (16 sectors, R 1-16, N 1)\n"
+            "  unusual: image 0 track 68: R3 holds 100 bytes, N 1 means 256\n");
 }
 
 // Each row starts from a valid image and changes one named thing; the block
@@ -207,6 +218,7 @@ TEST_F(D88InfoTest, UnusualLayoutsAndHeaderFields) {
       "  offset: 0\n"
       "  disk size: 348848\n"
       "  media type: 0x00 (2D)\n"
+      "  write protect: 0x00 (off)\n"
       "  name: \"\"\n"
       "  boot label: \"NOT A KNOWN DISK\"\n"
       "  disk: neither\n";
@@ -225,17 +237,16 @@ TEST_F(D88InfoTest, UnusualLayoutsAndHeaderFields) {
       {"repeated sector number", repeated.Build(),
        plain_head + all_tracks +
            "  unusual: image 0 track 9: R4 appears 2 times\n"
-           "  unusual: image 0 track 9: sector numbers are not R 1 to 16 in "
-           "order: R 1 2 3 4 4 6 7 8 9 10 11 12 13 14 15 16\n"},
+           "  unusual: image 0 track 9: sector numbers R 1-16 lack R 5\n"},
+      // Sector numbers in another order are an interleave, not a departure.
       {"sector numbers out of order", swapped.Build(),
-       plain_head + all_tracks +
-           "  unusual: image 0 track 10: sector numbers are not R 1 to 16 in "
-           "order: R 2 1 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n"},
+       plain_head + all_tracks + "  unusual: none\n"},
       {"disk size short of the next image", short_size,
        "image 0\n"
        "  offset: 0\n"
        "  disk size: 348592\n"
        "  media type: 0x00 (2D)\n"
+       "  write protect: 0x00 (off)\n"
        "  name: \"\"\n"
        "  boot label: \"NOT A KNOWN DISK\"\n"
        "  disk: neither\n" +
@@ -255,6 +266,7 @@ TEST_F(D88InfoTest, UnusualLayoutsAndHeaderFields) {
        "  offset: 0\n"
        "  disk size: 349104\n"
        "  media type: 0x00 (2D)\n"
+       "  write protect: 0x00 (off)\n"
        "  name: \"\"\n"
        "  boot label: \"NOT A KNOWN DISK\"\n"
        "  disk: neither\n" +
@@ -266,17 +278,19 @@ TEST_F(D88InfoTest, UnusualLayoutsAndHeaderFields) {
        "  offset: 0\n"
        "  disk size: 348692\n"
        "  media type: 0x00 (2D)\n"
+       "  write protect: 0x00 (off)\n"
        "  name: \"\"\n"
        "  boot label: unreadable, track 0 (C0 H0) R1 short, 100 of 256 "
        "bytes\n"
        "  disk: neither\n"
        "  tracks 0-79: 16 sectors, R 1-16, N 1\n"
-       "  unusual: none\n"},
+       "  unusual: image 0 track 0: R1 holds 100 bytes, N 1 means 256\n"},
       {"no track 0", no_track0.Build(),
        "image 0\n"
        "  offset: 0\n"
        "  disk size: 344496\n"
        "  media type: 0x00 (2D)\n"
+       "  write protect: 0x00 (off)\n"
        "  name: \"\"\n"
        "  boot label: unreadable, track 0 (C0 H0) R1 missing\n"
        "  disk: neither\n"
@@ -287,6 +301,7 @@ TEST_F(D88InfoTest, UnusualLayoutsAndHeaderFields) {
        "  offset: 0\n"
        "  disk size: 348848\n"
        "  media type: 0x00 (2D)\n"
+       "  write protect: 0x00 (off)\n"
        "  name: \"DISK\\x5C\\x82\\xA0\\x7F\"\n"
        "  boot label: \"NOT A KNOWN DISK\"\n"
        "  disk: neither\n" +
@@ -296,6 +311,7 @@ TEST_F(D88InfoTest, UnusualLayoutsAndHeaderFields) {
        "  offset: 0\n"
        "  disk size: 348848\n"
        "  media type: 0x20 (2HD)\n"
+       "  write protect: 0x00 (off)\n"
        "  name: \"\"\n"
        "  boot label: \"NOT A KNOWN DISK\"\n"
        "  disk: neither\n" +
@@ -305,6 +321,7 @@ TEST_F(D88InfoTest, UnusualLayoutsAndHeaderFields) {
        "  offset: 0\n"
        "  disk size: 348848\n"
        "  media type: 0x30 (unknown)\n"
+       "  write protect: 0x00 (off)\n"
        "  name: \"\"\n"
        "  boot label: \"NOT A KNOWN DISK\"\n"
        "  disk: neither\n" +
@@ -324,10 +341,12 @@ TEST_F(D88InfoTest, FilesWithoutImages) {
     std::string out;
   };
   const std::vector<Case> cases = {
-      {"empty file", "", "file: in.d88\nfile size: 0\nimages: 0\n"},
+      {"empty file", "",
+       "file: in.d88\nfile size: 0\nformat: D88\nimages: 0\n"},
       {"shorter than a header", std::string(687, '\0'),
        "file: in.d88\n"
        "file size: 687\n"
+       "format: D88\n"
        "images: 0\n"
        "unusual: the file holds no whole image header\n"},
   };
@@ -347,6 +366,7 @@ TEST_F(D88InfoTest, AtMost64ImagesAreListed) {
   const std::string head =
       "file: in.d88\n"
       "file size: 44720\n"
+      "format: D88\n"
       "images: 64 (no more are listed)\n";
   EXPECT_EQ(result.out.substr(0, head.size()), head);
   EXPECT_EQ(ImageBlock(result.out, 63),
@@ -354,6 +374,7 @@ TEST_F(D88InfoTest, AtMost64ImagesAreListed) {
             "  offset: 43344\n"
             "  disk size: 688\n"
             "  media type: 0x00 (2D)\n"
+            "  write protect: 0x00 (off)\n"
             "  name: \"\"\n"
             "  boot label: unreadable, track 0 (C0 H0) R1 missing\n"
             "  disk: neither\n"
@@ -363,42 +384,172 @@ TEST_F(D88InfoTest, AtMost64ImagesAreListed) {
   EXPECT_EQ(ImageBlock(result.out, 64), "");
 }
 
-TEST_F(D88InfoTest, CommandLineErrors) {
+// Each row is a command line; the options may stand anywhere before "--".
+TEST_F(D88InfoTest, CommandLines) {
+  d88test::WriteFile(dir_ / "-x.d88", std::string(687, '\0'));
+  const std::string usage = "Usage: d88info [--json] FILE...\n";
+  const std::string dash_file =
+      "file: -x.d88\n"
+      "file size: 687\n"
+      "format: D88\n"
+      "images: 0\n"
+      "unusual: the file holds no whole image header\n";
   struct Case {
     const char* label;
     std::vector<std::string> argv;
+    int status;
+    std::string out;  // "HELP" for the help text: its first line is checked
     std::string err;
   };
   const std::vector<Case> cases = {
-      {"no argument", {"d88info"}, "Usage: d88info FILE\n"},
-      {"two arguments", {"d88info", "a.d88", "b.d88"}, "Usage: d88info FILE\n"},
+      {"no argument", {"d88info"}, 1, "", usage},
+      {"options alone", {"d88info", "--json", "--"}, 1, "", usage},
+      {"help", {"d88info", "--help"}, 0, "HELP", ""},
+      {"help among files", {"d88info", "absent.d88", "--help"}, 0, "HELP", ""},
+      {"version",
+       {"d88info", "--version"},
+       0,
+       "d88info " D88CUT_VERSION "\n",
+       ""},
+      {"unknown option",
+       {"d88info", "-x"},
+       1,
+       "",
+       "d88info: unknown option: -x\n" + usage},
+      {"unknown long option after a file",
+       {"d88info", "absent.d88", "--jsn"},
+       1,
+       "",
+       "d88info: unknown option: --jsn\n" + usage},
+      {"a file named like an option after --",
+       {"d88info", "--", "-x.d88"},
+       0,
+       dash_file,
+       ""},
+      {"-- twice: the second is a file",
+       {"d88info", "--", "--"},
+       1,
+       "",
+       "d88info: cannot open --\n"},
       {"missing file",
        {"d88info", "absent.d88"},
+       1,
+       "",
        "d88info: cannot open absent.d88\n"},
-      {"directory", {"d88info", "."}, "d88info: cannot open .\n"},
+      {"directory", {"d88info", "."}, 1, "", "d88info: cannot open .\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const RunResult result = RunArgs(c.argv);
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.exit_status, c.status);
+    if (c.out == "HELP") {
+      EXPECT_EQ(result.out.substr(0, usage.size()), usage);
+      EXPECT_NE(result.out.find("\n  --json "), std::string::npos);
+    } else {
+      EXPECT_EQ(result.out, c.out);
+    }
     EXPECT_EQ(result.err, c.err);
-    EXPECT_TRUE(d88test::DirContents(dir_.path()).empty());
+    EXPECT_EQ(d88test::DirContents(dir_.path()).size(), 1u);
   }
 }
 
-TEST_F(D88InfoTest, RealFilesKeepTheUsualLayout) {
+// Several files are reported in turn, a blank line between them; one that
+// cannot be opened is named on standard error and makes the status 1.
+TEST_F(D88InfoTest, SeveralFilesOneMissing) {
+  d88test::WriteFile(dir_ / "a.d88", std::string(687, '\0'));
+  d88test::WriteFile(dir_ / "b.d88", "");
+  const RunResult result = RunArgs({"d88info", "a.d88", "absent.d88", "b.d88"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.out,
+            "file: a.d88\n"
+            "file size: 687\n"
+            "format: D88\n"
+            "images: 0\n"
+            "unusual: the file holds no whole image header\n"
+            "\n"
+            "file: b.d88\n"
+            "file size: 0\n"
+            "format: D88\n"
+            "images: 0\n");
+  EXPECT_EQ(result.err, "d88info: cannot open absent.d88\n");
+}
+
+TEST_F(D88InfoTest, StandardOutputThatCannotBeWritten) {
+  struct stat info;
+  if (stat("/dev/full", &info) != 0) GTEST_SKIP() << "no /dev/full";
+  d88test::WriteFile(dir_ / "in.d88", d88test::SampleFile());
+  for (const char* option : {"", "--json "}) {
+    SCOPED_TRACE(option);
+    const std::string command = "cd '" + dir_.path() + "' && '" +
+                                D88INFO_BINARY + "' " + option +
+                                "in.d88 >/dev/full 2>err.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(d88test::ReadFile(dir_ / "err.txt"),
+              "d88info: cannot write standard output\n");
+  }
+}
+
+// The real files, written by other projects' tools, keep their own usual
+// layout.  One of them says media type 0x00 (2D) on a disk of 2HD tracks:
+// that one finding is what the file holds, and nothing else.
+TEST_F(D88InfoTest, RealFilesKeepTheirUsualLayout) {
   const std::string real = std::string(D88CUT_FIXTURES_DIR) + "/real";
   struct stat info;
   if (stat(real.c_str(), &info) != 0) GTEST_SKIP() << "no real D88 files";
+  const std::string std2d = "  tracks 0-79: 16 sectors, R 1-16, N 1\n";
   struct Case {
     const char* file;
-    const char* name;
+    std::string header;  // from "file size:" to "name:"
+    std::string rest;    // after the boot label line
   };
+  const std::string d2d =
+      "file size: 348848\n"
+      "format: D88\n"
+      "images: 1\n"
+      "\n"
+      "image 0\n"
+      "  offset: 0\n"
+      "  disk size: 348848\n"
+      "  media type: 0x00 (2D)\n"
+      "  write protect: 0x00 (off)\n";
   const Case cases[] = {
-      {"basic-2d.d88", "by_github_ORYZAP"},
-      {"sos-2d.d88", ""},
-      {"demo-2d.d77", "D77IMG"},
+      {"basic-2d.d88", d2d + "  name: \"by_github_ORYZAP\"\n",
+       "  disk: neither\n" + std2d + "  unusual: none\n"},
+      {"sos-2d.d88", d2d + "  name: \"\"\n",
+       "  disk: neither\n" + std2d + "  unusual: none\n"},
+      {"demo-2d.d77", d2d + "  name: \"D77IMG\"\n",
+       "  disk: neither\n" + std2d + "  unusual: none\n"},
+      {"mz-2dd-16x256.d88",
+       "file size: 697008\n"
+       "format: D88\n"
+       "images: 1\n"
+       "\n"
+       "image 0\n"
+       "  offset: 0\n"
+       "  disk size: 697008\n"
+       "  media type: 0x10 (2DD)\n"
+       "  write protect: 0x00 (off)\n"
+       "  name: \"\"\n",
+       "  disk: neither\n"
+       "  tracks 0-159: 16 sectors, R 1-16, N 1\n"
+       "  unusual: none\n"},
+      {"towns-2hd-media00-wp.d77",
+       "file size: 1281968\n"
+       "format: D88\n"
+       "images: 1\n"
+       "\n"
+       "image 0\n"
+       "  offset: 0\n"
+       "  disk size: 1281968\n"
+       "  media type: 0x00 (2D)\n"
+       "  write protect: 0x10 (on)\n"
+       "  name: \"D77_DISK\"\n",
+       "  disk: neither\n"
+       "  tracks 0-153: 8 sectors, R 1-8, N 3\n"
+       "  unusual: image 0: media type 0x00 (2D), but most tracks hold 8 x "
+       "1024 bytes, as on a 2HD disk\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -406,35 +557,26 @@ TEST_F(D88InfoTest, RealFilesKeepTheUsualLayout) {
     const RunResult result = RunArgs({"d88info", path});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.err, "");
-    // The boot label is whatever the disk's own boot code holds: only its
-    // form is checked, 16 bytes between quotes, escaped or not.
-    const std::string label_start = "  boot label: \"";
+    // The boot label is whatever the disk's own boot code holds (or none,
+    // where R1 of track 0 is not a 256-byte sector): only its form is
+    // checked, 16 bytes between quotes, escaped or not.
+    const std::string label_start = "  boot label: ";
     const size_t label = result.out.find(label_start);
     ASSERT_NE(label, std::string::npos);
     const size_t label_end = result.out.find('\n', label);
     const std::string label_line =
         result.out.substr(label, label_end + 1 - label);
-    EXPECT_EQ(
-        EscapedLength(label_line.substr(
-            label_start.size(), label_line.size() - 2 - label_start.size())),
-        16u);
-    EXPECT_EQ(label_line.substr(label_line.size() - 2), "\"\n");
+    if (label_line !=
+        "  boot label: unreadable, track 0 (C0 H0) R1 missing\n") {
+      EXPECT_EQ(label_line.substr(label_start.size(), 1), "\"");
+      EXPECT_EQ(EscapedLength(label_line.substr(
+                    label_start.size() + 1,
+                    label_line.size() - 3 - label_start.size())),
+                16u);
+      EXPECT_EQ(label_line.substr(label_line.size() - 2), "\"\n");
+    }
     EXPECT_EQ(result.out.substr(0, label) + result.out.substr(label_end + 1),
-              "file: " + path +
-                  "\n"
-                  "file size: 348848\n"
-                  "images: 1\n"
-                  "\n"
-                  "image 0\n"
-                  "  offset: 0\n"
-                  "  disk size: 348848\n"
-                  "  media type: 0x00 (2D)\n"
-                  "  name: \"" +
-                  c.name +
-                  "\"\n"
-                  "  disk: neither\n"
-                  "  tracks 0-79: 16 sectors, R 1-16, N 1\n"
-                  "  unusual: none\n");
+              "file: " + path + "\n" + c.header + c.rest);
   }
 }
 

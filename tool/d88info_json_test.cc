@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: MIT
+// Tests of d88info's JSON report, parsed back with nlohmann-json and held
+// against the facts of the text report of the same files, and of the run
+// function called more than once in one process.
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "nlohmann/json.hpp"
+#include "testutil/d88_builder.h"
+#include "testutil/test_files.h"
+#include "tool/d88info.h"
+
+namespace {
+
+using d88test::ImageBuilder;
+using d88test::RunResult;
+using d88test::Sector;
+using d88test::TempDir;
+using nlohmann::json;
+
+// The lines of `text` that start with `prefix`.
+std::vector<std::string> LinesStartingWith(const std::string& text,
+                                           const std::string& prefix) {
+  std::vector<std::string> lines;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    const size_t end = text.find('\n', begin);
+    const std::string line = text.substr(begin, end - begin);
+    if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
+    if (end == std::string::npos) break;
+    begin = end + 1;
+  }
+  return lines;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() &&
+         text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Disk A with a bit of everything the report shows.
+ImageBuilder Eventful() {
+  ImageBuilder disk = ImageBuilder::Standard2D(6);
+  disk.SetBootLabel(d88test::kDiskALabelBytes);
+  disk.SetName("DISK\\\x82\xA0");  // a backslash and two bytes of Shift_JIS
+  disk.SetWriteProtect(0x10);
+  for (Sector& s : disk.Track(0)) s.density = 0x40;  // an FM first track
+  disk.Track(1)[2].status = 0xB0;                    // in PROG1
+  disk.Track(5)[2].deleted = 0x10;
+  disk.RemoveTrack(33);
+  return disk;
+}
+
+TEST(D88InfoJsonTest, SameFactsAsTheText) {
+  TempDir dir;
+  d88test::WriteFile(dir / "in.d88", Eventful().Build());
+  const std::vector<std::string> files = {"in.d88", "absent.d88"};
+  std::vector<std::string> text_args = {"d88info"};
+  text_args.insert(text_args.end(), files.begin(), files.end());
+  std::vector<std::string> json_args = {"d88info", "--json"};
+  json_args.insert(json_args.end(), files.begin(), files.end());
+  const RunResult text = d88test::Run(D88INFO_BINARY, text_args, dir.path());
+  const RunResult out = d88test::Run(D88INFO_BINARY, json_args, dir.path());
+  EXPECT_EQ(out.exit_status, 1);
+  EXPECT_EQ(text.exit_status, 1);
+  EXPECT_EQ(out.err, "d88info: cannot open absent.d88\n");
+  EXPECT_EQ(out.err, text.err);
+
+  const json doc = json::parse(out.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
+  ASSERT_EQ(doc["files"].size(), 2u);
+  const json& file = doc["files"][0];
+  EXPECT_EQ(file["path"], json({{"text", "in.d88"}, {"hex", "696E2E643838"}}));
+  EXPECT_EQ(file["opened"], true);
+  EXPECT_EQ(file["format"], "D88");
+  EXPECT_EQ(
+      doc["files"][1],
+      json({{"path", {{"text", "absent.d88"}, {"hex", "616273656E742E643838"}}},
+            {"opened", false},
+            {"error", "cannot open"}}));
+
+  // The file and image lines of the text, written again from the JSON.
+  ASSERT_EQ(file["images"].size(), 1u);
+  const json& image = file["images"][0];
+  EXPECT_EQ(image["name"],
+            json({{"text", "DISK\\x5C\\x82\\xA0"}, {"hex", "4449534B5C82A0"}}));
+  EXPECT_EQ(image["boot_record"]["label"]["text"], "MOLUVINE:X1  Sys");
+  EXPECT_EQ(image["write_protected"], true);
+  char media[64];
+  std::snprintf(media, sizeof(media), "  media type: 0x%02X (%s)",
+                image["media_type"].get<int>(),
+                image["media_kind"].get<std::string>().c_str());
+  char protect[64];
+  std::snprintf(protect, sizeof(protect), "  write protect: 0x%02X (on)",
+                image["write_protect"].get<int>());
+  const std::string lines =
+      "file: " + file["path"]["text"].get<std::string>() + "\n" +
+      "file size: " + std::to_string(file["size"].get<long long>()) + "\n" +
+      "format: " + file["format"].get<std::string>() + "\n" +
+      "images: " + std::to_string(file["image_count"].get<int>()) + "\n" +
+      "\nimage 0\n" +
+      "  offset: " + std::to_string(image["offset"].get<int>()) + "\n" +
+      "  disk size: " + std::to_string(image["disk_size"].get<long long>()) +
+      "\n" + media + "\n" + protect + "\n" + "  name: \"" +
+      image["name"]["text"].get<std::string>() + "\"\n" + "  boot label: \"" +
+      image["boot_record"]["label"]["text"].get<std::string>() + "\"\n" +
+      "  disk: " + image["disk"].get<std::string>() + "\n";
+  EXPECT_EQ(text.out.substr(0, lines.size()), lines);
+
+  // Tracks: the shapes and what the dump records.
+  const json& tracks = image["tracks"];
+  ASSERT_EQ(tracks.size(), 79u);
+  EXPECT_EQ(tracks[0]["shape"]["density"], "FM");
+  EXPECT_EQ(tracks[1]["shape"]["density"], "MFM");
+  EXPECT_EQ(tracks[1]["sectors"][2]["status"], 0xB0);
+  EXPECT_EQ(tracks[1]["sectors"][2]["status_name"], "data CRC error");
+  EXPECT_EQ(tracks[1]["sectors"][2]["unreadable"], true);
+  EXPECT_EQ(tracks[5]["deleted_data_r"], json({3}));
+  EXPECT_EQ(tracks[33]["index"], 34);  // 33 is absent
+  EXPECT_NE(text.out.find("\n  track 0: 16 sectors, R 1-16, N 1, FM\n"),
+            std::string::npos);
+  EXPECT_NE(text.out.find("\n  deleted data: track 5: R 3\n"),
+            std::string::npos);
+
+  // Cuts: one line each, the outcome and the unreadable sector agreeing.
+  const std::vector<std::string> cut_lines =
+      LinesStartingWith(text.out, "  cut ");
+  ASSERT_EQ(image["cuts"].size(), cut_lines.size());
+  for (size_t i = 0; i < cut_lines.size(); ++i) {
+    const json& cut = image["cuts"][i];
+    SCOPED_TRACE(cut_lines[i]);
+    EXPECT_EQ(cut_lines[i].compare(0, 6 + cut["name"].get<std::string>().size(),
+                                   "  cut " + cut["name"].get<std::string>()),
+              0);
+    EXPECT_EQ(cut["outcome"] == "reads",
+              cut_lines[i].find(": reads, ") != std::string::npos);
+    EXPECT_EQ(cut["d88cut_warns_unreadable"].get<bool>(),
+              cut_lines[i].find("; holds ") != std::string::npos);
+  }
+  EXPECT_EQ(image["cuts"][0]["first_unreadable"],
+            json({{"track", 1},
+                  {"r", 3},
+                  {"status", 0xB0},
+                  {"status_name", "data CRC error"}}));
+
+  // Findings: the unusual lines, in order, each ending in its text.
+  const std::vector<std::string> unusual =
+      LinesStartingWith(text.out, "  unusual: ");
+  ASSERT_EQ(image["findings"].size(), unusual.size());
+  for (size_t i = 0; i < unusual.size(); ++i) {
+    EXPECT_TRUE(EndsWith(
+        unusual[i], ": " + image["findings"][i]["text"].get<std::string>()))
+        << unusual[i];
+  }
+  EXPECT_EQ(image["findings"], json::parse(R"js([
+              {"kind": "unreadable_sectors", "tracks": [1],
+               "text": "unreadable sector R3: data CRC error (0xB0)"},
+              {"kind": "absent_track", "tracks": [33],
+               "text": "absent, between present tracks of its side"}])js"));
+  EXPECT_EQ(image["usual"], false);
+}
+
+// RunD88Info keeps nothing from one call to the next: the second of two
+// calls prints what the command alone prints.
+TEST(D88InfoJsonTest, RunTwiceInOneProcess) {
+  TempDir dir;
+  d88test::WriteFile(dir / "a.d88", Eventful().Build());
+  d88test::WriteFile(dir / "b.d88", d88test::SampleFile());
+  const std::string a = dir / "a.d88";
+  const std::string b = dir / "b.d88";
+  const RunResult alone = d88test::Run(D88INFO_BINARY, {"d88info", b}, ".");
+
+  std::vector<std::string> first = {"d88info", "--json", a, dir / "absent"};
+  std::vector<std::string> second = {"d88info", b};
+  std::vector<char*> first_argv;
+  for (std::string& arg : first) first_argv.push_back(arg.data());
+  std::vector<char*> second_argv;
+  for (std::string& arg : second) second_argv.push_back(arg.data());
+
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int first_status =
+      RunD88Info(static_cast<int>(first_argv.size()), first_argv.data());
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStdout();
+  const int second_status =
+      RunD88Info(static_cast<int>(second_argv.size()), second_argv.data());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(first_status, 1);
+  EXPECT_EQ(second_status, 0);
+  EXPECT_EQ(out, alone.out);
+}
+
+}  // namespace

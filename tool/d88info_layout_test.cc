@@ -1,0 +1,327 @@
+// SPDX-License-Identifier: MIT
+// End-to-end tests of how d88info judges an image by its own shape: regular
+// layouts of other machines give no finding, each departure gives its one
+// line, a departure repeated over many tracks one folded line, and what the
+// dump records beside the data (write protection, density, deleted data,
+// unreadable sectors) is shown.  The real binary runs in a fresh directory.
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "testutil/d88_builder.h"
+#include "testutil/test_files.h"
+
+namespace {
+
+using d88test::ImageBuilder;
+using d88test::RunResult;
+using d88test::Sector;
+using d88test::TempDir;
+
+// A track of `count` sectors of 128 << n bytes, IDs C = track / 2,
+// H = track % 2, numbered in the order `order` gives (R 1 to count when
+// empty).
+std::vector<Sector> Track(int track, int count, int n,
+                          std::vector<int> order = {}) {
+  if (order.empty()) {
+    for (int r = 1; r <= count; ++r) order.push_back(r);
+  }
+  std::vector<Sector> sectors;
+  for (const int r : order) {
+    Sector s;
+    s.c = static_cast<uint8_t>(track / 2);
+    s.h = static_cast<uint8_t>(track % 2);
+    s.r = static_cast<uint8_t>(r);
+    s.n = static_cast<uint8_t>(n);
+    s.data = d88test::PatternData(7, track, r, 128 << n);
+    sectors.push_back(s);
+  }
+  return sectors;
+}
+
+ImageBuilder Uniform(int tracks, int count, int n, uint8_t media) {
+  ImageBuilder image;
+  image.SetMediaType(media);
+  for (int t = 0; t < tracks; ++t) image.SetTrack(t, Track(t, count, n));
+  return image;
+}
+
+ImageBuilder Plain() {
+  ImageBuilder image = ImageBuilder::Standard2D(3);
+  image.SetBootLabel("NOT A KNOWN DISK");
+  return image;
+}
+
+// The lines of image 0 after its "  disk: ..." line.
+std::string AfterDiskLine(const std::string& out) {
+  const size_t disk = out.find("\n  disk: ");
+  if (disk == std::string::npos) return "<no disk line>";
+  return out.substr(out.find('\n', disk + 1) + 1);
+}
+
+class D88InfoLayoutTest : public ::testing::Test {
+ protected:
+  RunResult RunOn(const std::string& bytes) {
+    d88test::WriteFile(dir_ / "in.d88", bytes);
+    RunResult result =
+        d88test::Run(D88INFO_BINARY, {"d88info", "in.d88"}, dir_.path());
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.err, "");
+    return result;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(D88InfoLayoutTest, RegularLayoutsOfOtherMachines) {
+  // 2:1 interleave: R 1 9 2 10 ... 8 16.
+  std::vector<int> interleave;
+  for (int r = 1; r <= 8; ++r) {
+    interleave.push_back(r);
+    interleave.push_back(r + 8);
+  }
+  ImageBuilder interleaved;
+  for (int t = 0; t < 80; ++t)
+    interleaved.SetTrack(t, Track(t, 16, 1, interleave));
+
+  // 26 x 256 with a single-density track 0 of 26 x 128.
+  ImageBuilder eight_inch = Uniform(154, 26, 1, 0x20);
+  eight_inch.SetTrack(0, Track(0, 26, 0));
+  for (Sector& s : eight_inch.Track(0)) s.density = 0x40;
+
+  // One side only, stored at the even track indexes.
+  ImageBuilder single_sided;
+  for (int t = 0; t < 80; t += 2) single_sided.SetTrack(t, Track(t, 16, 1));
+
+  ImageBuilder short_table = ImageBuilder::Standard2D(4);
+  short_table.SetTrackTableEntries(160);
+
+  struct Case {
+    const char* label;
+    std::string file;
+    std::string rest;  // after the disk line
+  };
+  const std::vector<Case> cases = {
+      {"8 x 1024, 2HD", Uniform(154, 8, 3, 0x20).Build(),
+       "  tracks 0-153: 8 sectors, R 1-8, N 3\n  unusual: none\n"},
+      {"9 x 512, 2DD", Uniform(160, 9, 2, 0x10).Build(),
+       "  tracks 0-159: 9 sectors, R 1-9, N 2\n  unusual: none\n"},
+      {"26 x 256 with a 26 x 128 FM track 0", eight_inch.Build(),
+       "  track 0: 26 sectors, R 1-26, N 0, FM\n"
+       "  tracks 1-153: 26 sectors, R 1-26, N 1\n"
+       "  unusual: none\n"},
+      {"2:1 interleave", interleaved.Build(),
+       "  tracks 0-79: 16 sectors, R 1-16, N 1\n  unusual: none\n"},
+      {"single-sided at even indexes", single_sided.Build(),
+       "  tracks 0-78, every even one: 16 sectors, R 1-16, N 1\n"
+       "  unusual: none\n"},
+      {"160-entry track table", short_table.Build(),
+       "  tracks 0-79: 16 sectors, R 1-16, N 1\n  unusual: none\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(AfterDiskLine(RunOn(c.file).out), c.rest);
+  }
+  // The short table shows its length.
+  EXPECT_NE(
+      RunOn(short_table.Build())
+          .out.find(
+              "\n  name: \"\"\n  track table: 160 entries\n  boot label: "),
+      std::string::npos);
+}
+
+// Each row starts from a regular 16 x 256 image and changes one named thing;
+// the unusual lines of the image are compared whole.
+TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
+  const auto unusual = [](const std::string& out) {
+    std::string lines;
+    for (size_t at = out.find("  unusual: "); at != std::string::npos;
+         at = out.find("  unusual: ", at + 1)) {
+      lines += out.substr(at, out.find('\n', at) + 1 - at);
+    }
+    return lines;
+  };
+
+  ImageBuilder wrong_side = Plain();
+  wrong_side.Track(5)[3].h = 0;  // R4 of track 5 (C2 H1) says side 0
+
+  ImageBuilder wrong_cylinder = Plain();
+  for (Sector& s : wrong_cylinder.Track(8)) s.c = 9;  // all of C4 say C9
+
+  ImageBuilder repeated = Plain();
+  repeated.Track(9)[4].r = 4;  // R4 twice, no R5
+
+  ImageBuilder gap = Plain();
+  gap.Track(12).erase(gap.Track(12).begin() + 4);  // R 1-16 without R5
+
+  ImageBuilder fewer = Plain();
+  fewer.Track(20).pop_back();  // R 1-15
+
+  ImageBuilder fm = Plain();
+  for (Sector& s : fm.Track(10)) s.density = 0x40;  // FM, not the first track
+
+  ImageBuilder odd_length = Plain();
+  odd_length.Track(30)[2].data.resize(200);  // N 1 but 200 bytes
+
+  ImageBuilder unreadable = Plain();
+  unreadable.Track(40)[6].status = 0xA0;
+  unreadable.Track(41)[6].status = 0xB0;
+  unreadable.Track(42)[0].status = 0xE0;
+  unreadable.Track(42)[15].status = 0xF0;
+  unreadable.Track(43)[0].status = 0x10;  // deleted data: readable
+  unreadable.Track(44)[0].status = 0x55;  // not an error status
+
+  ImageBuilder absent = Plain();
+  absent.RemoveTrack(33);
+
+  ImageBuilder last_absent = Plain();
+  last_absent.RemoveTrack(79);  // the end of side 1: nothing after it
+
+  ImageBuilder towns = Uniform(154, 8, 3, 0x00);
+
+  const std::string none = "  unusual: none\n";
+  struct Case {
+    const char* label;
+    std::string file;
+    std::string unusual;
+  };
+  const std::vector<Case> cases = {
+      {"one sector ID of the other side", wrong_side.Build(),
+       "  unusual: image 0 track 5: 1 of 16 sector IDs are not C2 H1, the "
+       "first C2 H0 R4\n"},
+      {"sector IDs of another cylinder", wrong_cylinder.Build(),
+       "  unusual: image 0 track 8: sector IDs carry C9\n"},
+      {"repeated sector number", repeated.Build(),
+       "  unusual: image 0 track 9: R4 appears 2 times\n"
+       "  unusual: image 0 track 9: sector numbers R 1-16 lack R 5\n"},
+      {"gap in the sector numbers", gap.Build(),
+       "  unusual: image 0 track 12: sector numbers R 1-16 lack R 5\n"},
+      {"a track unlike the others", fewer.Build(),
+       "  unusual: image 0 track 20: 15 sectors, R 1-15, N 1, unlike most "
+       "tracks (16 sectors, R 1-16, N 1)\n"},
+      {"single density past the first track", fm.Build(),
+       "  unusual: image 0 track 10: 16 sectors, R 1-16, N 1, FM, unlike "
+       "most tracks (16 sectors, R 1-16, N 1)\n"},
+      {"data length other than 128 << N", odd_length.Build(),
+       "  unusual: image 0 track 30: R3 holds 200 bytes, N 1 means 256\n"},
+      {"unreadable sectors, each status named", unreadable.Build(),
+       "  unusual: image 0 track 40: unreadable sector R7: ID CRC error "
+       "(0xA0)\n"
+       "  unusual: image 0 track 41: unreadable sector R7: data CRC error "
+       "(0xB0)\n"
+       "  unusual: image 0 track 42: 2 unreadable sectors R1: no address "
+       "mark (0xE0), R16: no data mark (0xF0)\n"},
+      {"a track missing between tracks of its side", absent.Build(),
+       "  unusual: image 0 track 33: absent, between present tracks of its "
+       "side\n"},
+      {"the last track missing", last_absent.Build(), none},
+      {"2HD tracks with media type 0x00", towns.Build(),
+       "  unusual: image 0: media type 0x00 (2D), but most tracks hold 8 x "
+       "1024 bytes, as on a 2HD disk\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(unusual(RunOn(c.file).out), c.unusual);
+  }
+}
+
+TEST_F(D88InfoLayoutTest, RepeatedFindingsFoldIntoOneLine) {
+  // Side 1 of cylinders 0 to 34 numbered H0, as some formatters do.
+  ImageBuilder head0 = Plain();
+  for (int t = 1; t <= 69; t += 2) {
+    for (Sector& s : head0.Track(t)) s.h = 0;
+  }
+
+  // R16 unreadable on tracks 10 to 19, and on 30.
+  ImageBuilder protect = Plain();
+  for (int t : {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 30}) {
+    protect.Track(t)[15].status = 0xB0;
+  }
+
+  ImageBuilder absent = Plain();
+  for (int t : {20, 22, 24}) absent.RemoveTrack(t);
+
+  struct Case {
+    const char* label;
+    std::string file;
+    std::string unusual;
+  };
+  const std::vector<Case> cases = {
+      {"every odd track H0", head0.Build(),
+       "  unusual: image 0 tracks 1-69, every odd one: sector IDs carry "
+       "H0\n"},
+      {"the same unreadable sector on many tracks", protect.Build(),
+       "  unusual: image 0 tracks 10-19, 30: unreadable sector R16: data "
+       "CRC error (0xB0)\n"},
+      {"three tracks of one side absent", absent.Build(),
+       "  unusual: image 0 tracks 20-24, every even one: absent, between "
+       "present tracks of its side\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string out = RunOn(c.file).out;
+    const size_t at = out.find("  unusual: ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(out.substr(at), c.unusual);
+  }
+}
+
+TEST_F(D88InfoLayoutTest, WhatTheDumpRecords) {
+  ImageBuilder disk = Plain();
+  disk.SetWriteProtect(0x10);
+  disk.Track(5)[2].deleted = 0x10;
+  disk.Track(5)[6].deleted = 0x10;
+  disk.Track(6)[2].deleted = 0x10;
+  disk.Track(6)[6].deleted = 0x10;
+  for (Sector& s : disk.Track(9)) s.deleted = 0x10;
+  const std::string out = RunOn(disk.Build()).out;
+  EXPECT_NE(out.find("\n  write protect: 0x10 (on)\n"), std::string::npos);
+  EXPECT_EQ(AfterDiskLine(out),
+            "  tracks 0-79: 16 sectors, R 1-16, N 1\n"
+            "  deleted data: tracks 5-6: R 3, 7\n"
+            "  deleted data: track 9: R 1-16\n"
+            "  unusual: none\n");
+}
+
+// For Disk A each cut line says when the piece holds a sector the dump marks
+// as unreadable, as d88cut warns of it; a piece d88cut skips says nothing.
+TEST_F(D88InfoLayoutTest, CutsThatHoldUnreadableSectors) {
+  ImageBuilder disk = ImageBuilder::Standard2D(5);
+  disk.SetBootLabel(d88test::kDiskALabelBytes);
+  disk.Track(1)[2].status = 0xB0;   // PROG1: track 1 R3
+  disk.Track(68)[0].status = 0xA0;  // PROG2: track 68 R1 and R2
+  disk.Track(68)[1].status = 0xF0;
+  disk.Track(45)[0].status = 0xE0;  // OPMDRV: its first sector, short
+  disk.Track(45)[0].data.resize(10);
+  disk.Track(5)[0].status = 0xB0;  // NORMAL: short where it breaks off
+  disk.Track(5)[0].data.resize(10);
+  const std::string out = RunOn(disk.Build()).out;
+  const size_t at = out.find("  cut PROG1");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(
+      out.substr(at),
+      "  cut PROG1: reads, 14080 bytes from track 0 (C0 H0) R2; holds 1 "
+      "unreadable sector: track 1 (C0 H1) R3, data CRC error (0xB0)\n"
+      "  cut PROG2: reads, 12288 bytes from track 67 (C33 H1) R5; holds 2 "
+      "unreadable sectors, the first track 68 (C34 H0) R1, ID CRC error "
+      "(0xA0)\n"
+      "  cut OPMDRV: track 45 (C22 H1) R1 short, 10 of 256 bytes; d88cut "
+      "skips this file\n"
+      "  cut NORMAL: track 5 (C2 H1) R1 short, 10 of 256 bytes; d88cut pads "
+      "this file with zeros from here; holds 1 unreadable sector: track 5 "
+      "(C2 H1) R1, data CRC error (0xB0)\n"
+      "  cut SASURAI: reads, 12288 bytes from track 42 (C21 H0) R1\n"
+      "  cut POCO: reads, 34816 bytes from track 70 (C35 H0) R5\n"
+      "  unusual: image 0 track 1: unreadable sector R3: data CRC error "
+      "(0xB0)\n"
+      "  unusual: image 0 tracks 5, 45: R1 holds 10 bytes, N 1 means 256\n"
+      "  unusual: image 0 track 5: unreadable sector R1: data CRC error "
+      "(0xB0)\n"
+      "  unusual: image 0 track 45: unreadable sector R1: no address mark "
+      "(0xE0)\n"
+      "  unusual: image 0 track 68: 2 unreadable sectors R1: ID CRC error "
+      "(0xA0), R2: no data mark (0xF0)\n");
+}
+
+}  // namespace

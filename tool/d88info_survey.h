@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+// What d88info finds in a file: the facts of each image (header fields, boot
+// label, tracks and their sectors, the cuts of a Disk A) and the findings,
+// the places where an image departs from its own usual layout.  The text and
+// the JSON report are both written from these structures, so that they give
+// the same facts.
+//
+// An image is judged by its own shape: the sector count, numbering, sizes
+// and density that most of its tracks share.  A finding stands only for what
+// can cost data or mislead a reader (see FindingKind); a regular sector count
+// and size, interleaved sector numbers, a single-density first track and a
+// single-sided image are not findings.
+
+#ifndef TOOL_D88INFO_SURVEY_H_
+#define TOOL_D88INFO_SURVEY_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "diskimage/d88_reader.h"
+#include "tool/cut_table.h"
+#include "tool/disk_labels.h"
+
+// Sector records examined at most per track: the first ones in file order.
+// A sector count of 0 lets a track's walk go on past 65535 records.
+constexpr int kMaxExaminedRecords = 65536;
+// Sector records kept per track for the report (TrackSurvey::sectors).
+constexpr int kMaxListedSectors = 64;
+
+enum class Density { kMfm, kFm, kMixed };
+
+// What the track lines show of a track; equal shapes share a line.
+struct TrackShape {
+  int64_t sectors;  // records walked
+  int min_r, max_r;
+  int min_n, max_n;
+  Density density;  // FM where a record's density byte is 0x40
+
+  bool operator==(const TrackShape& other) const {
+    return sectors == other.sectors && min_r == other.min_r &&
+           max_r == other.max_r && min_n == other.min_n &&
+           max_n == other.max_n && density == other.density;
+  }
+  bool operator!=(const TrackShape& other) const { return !(*this == other); }
+};
+
+// A track that can be located and holds at least one record.
+struct TrackSurvey {
+  int index;
+  int64_t end;  // offset from the image start after its last record's data
+  TrackShape shape;
+  // The first kMaxListedSectors records, in file order.
+  std::vector<diskimage::SectorRecord> sectors;
+  // Sector numbers of the records marked as deleted data, in file order.
+  std::vector<int> deleted_r;
+};
+
+enum class FindingKind {
+  // Of one track or several (Finding::tracks).
+  kSectorIds,          // IDs whose C or H differ from the track index
+  kRepeatedR,          // a sector number more than once on a track
+  kMissingR,           // a gap in a track's sector numbers
+  kShape,              // a track unlike most tracks of its image
+  kDataLength,         // a data length other than 128 << N
+  kUnreadable,         // sectors the dump marks as unreadable
+  kTrackEnd,           // records that end past the disk size
+  kAbsentTrack,        // a track missing between present tracks of its side
+  kRecordsUnexamined,  // more records than kMaxExaminedRecords
+  // Of the whole image (Finding::tracks empty).
+  kMediaType,          // a media type the track sizes contradict
+  kDiskSizePastTrack,  // the disk size counts bytes after the last track
+  kBytesAfterImage,    // the file goes on after the last image
+  kDiskSizePastFile,   // the last image is cut short by the end of the file
+  // Of the whole file.
+  kNoImageHeader,  // a non-empty file without a whole image header
+};
+
+// The name of a kind in the JSON report, e.g. "sector_ids".
+const char* FindingKindName(FindingKind kind);
+
+struct Finding {
+  FindingKind kind;
+  // The tracks it holds for, in increasing order; empty for the image or the
+  // file as a whole.
+  std::vector<int> tracks;
+  // What it is, as the text report writes it after the tracks, ASCII.
+  std::string what;
+};
+
+enum class BootRecord { kRead, kShort, kMissing };
+
+enum class CutOutcome {
+  kReads,    // the whole piece reads
+  kSkipped,  // the first sector is missing or short: d88cut writes no file
+  kPadded,   // a later sector is missing or short: d88cut pads with zeros
+};
+
+struct CutSurvey {
+  const CutEntry* row;
+  CutOutcome outcome;
+  // Where the span stopped short and what the short piece delivered, and
+  // its unreadable sectors (error_pieces, first error_track and error_r).
+  diskimage::SpanReport report;
+  int want;  // bytes the stopping piece should have given; 0 when it reads
+};
+
+struct ImageSurvey {
+  int index;
+  int offset;
+  bool header_read;   // false: nothing below is filled in
+  int64_t disk_size;  // the field, unsigned
+  int media_type;
+  int write_protect;
+  std::string name;  // up to 16 bytes
+  int table_length;
+  BootRecord boot;
+  int boot_got;       // bytes of a short boot record
+  std::string label;  // kLabelSize bytes when boot == kRead
+  Disk disk;
+  std::vector<TrackSurvey> tracks;  // present tracks in index order
+  std::vector<CutSurvey> cuts;      // Disk A only, in cut order
+  // In the order the text report writes them: the track findings by their
+  // first track, then those of the image.
+  std::vector<Finding> findings;
+};
+
+struct FileSurvey {
+  int64_t size;
+  diskimage::ImageFormat format;
+  int image_count;
+  std::vector<Finding> findings;  // of the file as a whole
+};
+
+// Opens `path` with g_reader and fills *file.  Returns false, with *file
+// unchanged, when the file cannot be opened or its size found.
+bool SurveyFile(const char* path, FileSurvey* file);
+
+// Surveys image `index` of the file the last SurveyFile opened, of
+// `file_size` bytes, into *image.  Uses g_reader and g_diskBuffer; walks
+// each track's records once.
+void SurveyImage(int index, int64_t file_size, ImageSurvey* image);
+
+// "2D", "2DD", "2HD" for the media types 0x00, 0x10, 0x20; "unknown".
+const char* MediaName(int type);
+
+// "ID CRC error", "data CRC error", "no address mark", "no data mark" for
+// the four error statuses; "normal" for 0x00, "deleted data" for 0x10,
+// "other" for every other value.
+const char* StatusName(uint8_t status);
+
+#endif  // TOOL_D88INFO_SURVEY_H_
