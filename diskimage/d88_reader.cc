@@ -1,5 +1,6 @@
 #include "diskimage/d88_reader.h"
 
+#include <climits>
 #include <cstring>
 
 namespace diskimage {
@@ -26,16 +27,44 @@ constexpr int kDataLengthOffset = 14;
 
 constexpr int32_t kMaxOffset = 0x7FFFFFFF;
 
-// Reads exactly `size` bytes at the current position.  False on a short read.
-bool ReadFully(std::FILE* file, uint8_t* dest, int size) {
-  return std::fread(dest, 1, static_cast<size_t>(size), file) ==
-         static_cast<size_t>(size);
+// Raw 2D geometry.
+constexpr int kRawTracks = 80;
+constexpr int kRawSectors = 16;
+constexpr int kRawSectorSize = 256;
+constexpr int kRawSizeCode = 1;
+
+// Bytes read at once, at least, by a walk that goes to a track's end or a
+// lookup outside a span: the next tracks are likely to be walked too.
+constexpr int64_t kReadChunk = 64 * 1024;
+
+SectorRecord DecodeRecord(const uint8_t* header) {
+  SectorRecord record;
+  record.c = header[kIdCOffset];
+  record.h = header[kIdHOffset];
+  record.r = header[kIdROffset];
+  record.n = header[kIdNOffset];
+  record.sector_count = static_cast<int>(GetLe16(header + kSectorCountOffset));
+  record.density = header[kDensityOffset];
+  record.deleted = header[kDeletedOffset];
+  record.status = header[kStatusOffset];
+  record.data_length = static_cast<int>(GetLe16(header + kDataLengthOffset));
+  return record;
+}
+
+// True when `name` ends in ".2d", in any case.
+bool HasRaw2DName(const char* name) {
+  if (name == nullptr) return false;
+  const size_t length = std::strlen(name);
+  if (length < 3) return false;
+  const char* tail = name + length - 3;
+  return tail[0] == '.' && tail[1] == '2' && (tail[2] == 'd' || tail[2] == 'D');
 }
 
 }  // namespace
 
 D88Reader::D88Reader()
     : file_(nullptr),
+      file_pos_(-1),
       image_count_(0),
       first_sector_(1),
       last_sector_(16),
@@ -47,21 +76,23 @@ D88Reader::D88Reader()
       write_protect_(-1),
       table_length_(0),
       format_(ImageFormat::kNone),
-      image_name_() {}
+      image_format_(ImageFormat::kD88),
+      image_name_(),
+      indexed_records_(0),
+      window_start_(-1),
+      window_length_(0),
+      window_at_end_(false) {}
 
-D88Reader::~D88Reader() {
-  if (file_ != nullptr) std::fclose(file_);
-}
+D88Reader::~D88Reader() { Close(); }
 
 bool D88Reader::Open(const char* path) {
+  // The file opened earlier is closed first, as a failed open leaves none.
+  Close();
   if (path == nullptr) {
-    Close();
     media_type_ = -1;
     write_protect_ = -1;
     return true;
   }
-  // The file opened earlier is closed first, as a failed open leaves none.
-  Close();
   return OpenStream(std::fopen(path, "rb"), path);
 }
 
@@ -70,37 +101,68 @@ void D88Reader::Close() {
     std::fclose(file_);
     file_ = nullptr;
   }
+  file_pos_ = -1;
   image_count_ = 0;
   format_ = ImageFormat::kNone;
+  ForgetTracks();
+}
+
+void D88Reader::ForgetTracks() {
+  for (TrackIndex& track : tracks_) {
+    track.loaded = false;
+    track.ended = false;
+    track.resume = 0;
+    // A hostile image's records are let go of, not kept as spare room.
+    std::vector<IndexedRecord>().swap(track.records);
+  }
+  indexed_records_ = 0;
+  window_start_ = -1;
+  window_length_ = 0;
+  window_at_end_ = false;
 }
 
 bool D88Reader::OpenStream(std::FILE* stream, const char* name) {
-  (void)name;
   Close();
   if (stream == nullptr) return false;
   file_ = stream;
-  // fopen accepts a directory on some systems; the first read then fails
-  // with an error rather than at the end of the file.
-  if (std::fgetc(file_) == EOF && std::ferror(file_)) {
-    Close();
-    return false;
-  }
+  // Every read is sized by the reader; a stream buffer would only copy the
+  // bytes once more and read past what is needed.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
 
-  format_ = ImageFormat::kD88;
-  uint8_t header[kHeaderSize];
+  if (HasRaw2DName(name) && std::fseek(file_, 0, SEEK_END) == 0 &&
+      std::ftell(file_) == kRaw2DSize) {
+    // fopen accepts a directory on some systems; the first read then fails
+    // with an error rather than at the end of the file.
+    if (Fetch(0, 1, 1) == 0 && std::ferror(file_)) {
+      Close();
+      return false;
+    }
+    format_ = ImageFormat::kRaw2D;
+    image_offsets_[0] = 0;
+    image_count_ = 1;
+    return true;
+  }
+  file_pos_ = -1;
+
   uint32_t running = 0;  // sums of disk sizes wrap around in 32 bits
   while (image_count_ < kMaxImages) {
     const int32_t offset = ToSigned32(running);
     if (offset < 0) break;
     image_offsets_[image_count_] = offset;
-    if (std::fseek(file_, offset, SEEK_SET) != 0) break;
-    if (!ReadFully(file_, header, kHeaderSize)) break;
+    const int got = Fetch(offset, kHeaderSize, kHeaderSize);
+    if (offset == 0 && got < kHeaderSize && std::ferror(file_)) {
+      // As above: a directory, or a file that cannot be read at all.
+      Close();
+      return false;
+    }
+    if (got < kHeaderSize) break;
     ++image_count_;
-    running += GetLe32(header + kDiskSizeOffset);
+    running += GetLe32(Window(offset) + kDiskSizeOffset);
     // A disk size that does not move forward would list this image again
     // and again; it is the last one.
     if (ToSigned32(running) <= offset) break;
   }
+  format_ = ImageFormat::kD88;
   return true;
 }
 
@@ -111,6 +173,7 @@ int D88Reader::GetImageOffset(int index) const {
 
 bool D88Reader::SelectImage(int index) {
   if (file_ == nullptr) return false;
+  ForgetTracks();
   image_base_ = -1;
   media_type_ = -1;
   write_protect_ = -1;
@@ -119,12 +182,23 @@ bool D88Reader::SelectImage(int index) {
   image_name_[0] = '\0';
   if (index < 0 || index >= image_count_) return false;
 
-  uint8_t header[kHeaderSize];
-  if (std::fseek(file_, image_offsets_[index], SEEK_SET) != 0 ||
-      !ReadFully(file_, header, kHeaderSize)) {
-    return false;
+  if (format_ == ImageFormat::kRaw2D) {
+    image_format_ = ImageFormat::kRaw2D;
+    image_base_ = 0;
+    for (int& offset : track_offsets_) offset = 0;
+    table_length_ = kRawTracks;
+    media_type_ = 0;
+    write_protect_ = 0;
+    disk_size_ = kRaw2DSize;
+    std::memset(image_name_, 0, sizeof(image_name_));
+    return true;
   }
-  image_base_ = image_offsets_[index];
+
+  const int32_t base = image_offsets_[index];
+  if (Fetch(base, kHeaderSize, kHeaderSize) < kHeaderSize) return false;
+  const uint8_t* header = Window(base);
+  image_format_ = ImageFormat::kD88;
+  image_base_ = base;
   for (int i = 0; i < kTrackCount; ++i) {
     track_offsets_[i] = ToSigned32(GetLe32(header + kTrackTableOffset + 4 * i));
   }
@@ -152,40 +226,214 @@ void D88Reader::SetSectorRange(int first, int last) {
   last_sector_ = last;
 }
 
-bool D88Reader::SeekTrack(int track) {
-  if (file_ == nullptr) return false;
-  if (track < 0 || track >= kTrackCount) return false;
-  const int32_t offset = track_offsets_[track];
-  // An offset equal to the disk size is accepted: it names the first byte
-  // after the image.
-  if (offset <= 0 || offset > disk_size_) return false;
-  if (image_base_ < 0 || image_base_ > kMaxOffset - offset) return false;
-  return std::fseek(file_, image_base_ + offset, SEEK_SET) == 0;
-}
-
 ImageFormat D88Reader::GetFormat() const { return format_; }
 
 int D88Reader::GetWriteProtect() const { return write_protect_; }
 
 int D88Reader::GetTrackTableLength() const { return table_length_; }
 
-namespace {
+// ---------------------------------------------------------------------------
+// Reading the file.
 
-SectorRecord DecodeRecord(const uint8_t* header) {
-  SectorRecord record;
-  record.c = header[kIdCOffset];
-  record.h = header[kIdHOffset];
-  record.r = header[kIdROffset];
-  record.n = header[kIdNOffset];
-  record.sector_count = static_cast<int>(GetLe16(header + kSectorCountOffset));
-  record.density = header[kDensityOffset];
-  record.deleted = header[kDeletedOffset];
-  record.status = header[kStatusOffset];
-  record.data_length = static_cast<int>(GetLe16(header + kDataLengthOffset));
-  return record;
+bool D88Reader::SeekTo(int64_t pos) {
+  if (pos == file_pos_) return true;
+  bool ok = false;
+  if (pos >= 0 && pos <= LONG_MAX) {
+    ok = std::fseek(file_, static_cast<long>(pos), SEEK_SET) == 0;
+  } else if (pos >= 0 && file_pos_ >= 0 && pos - file_pos_ <= LONG_MAX) {
+    // Where long is 32 bits, a position past 2 GiB is reached from here.
+    ok = std::fseek(file_, static_cast<long>(pos - file_pos_), SEEK_CUR) == 0;
+  }
+  file_pos_ = ok ? pos : -1;
+  return ok;
 }
 
-}  // namespace
+int D88Reader::Fetch(int64_t pos, int size, int64_t ahead) {
+  const int64_t window_end = window_start_ + window_length_;
+  const bool inside =
+      window_start_ >= 0 && pos >= window_start_ && pos <= window_end;
+  if (inside) {
+    const int64_t have = window_end - pos;
+    if (have >= size) return size;
+    if (window_at_end_) return static_cast<int>(have);
+  }
+  int64_t wanted = ahead > size ? ahead : size;
+  if (wanted > kWindowSize) wanted = size > kWindowSize ? size : kWindowSize;
+  if (window_.size() < static_cast<size_t>(wanted)) {
+    window_.resize(static_cast<size_t>(wanted));
+  }
+  int64_t kept = 0;
+  if (inside && file_pos_ == window_end) {
+    // The stream stands at the window's end: keep the bytes from `pos` on
+    // and read on from there, without a seek.
+    kept = window_end - pos;
+    std::memmove(window_.data(), Window(pos), static_cast<size_t>(kept));
+  } else if (!SeekTo(pos)) {
+    window_start_ = pos;
+    window_length_ = 0;
+    window_at_end_ = true;
+    return 0;
+  }
+  window_start_ = pos;
+  const size_t asked = static_cast<size_t>(wanted - kept);
+  const size_t got = std::fread(window_.data() + kept, 1, asked, file_);
+  window_length_ = kept + static_cast<int64_t>(got);
+  window_at_end_ = got < asked;
+  // After a short read the stream's end-of-file flag is set; the next read
+  // seeks, which clears it.
+  file_pos_ = window_at_end_ ? -1 : pos + window_length_;
+  return window_length_ < size ? static_cast<int>(window_length_) : size;
+}
+
+int64_t D88Reader::TrackAhead(int track, int64_t pos) const {
+  const int64_t ahead = TrackHintEnd(track) - pos;
+  return ahead > kReadChunk ? ahead : kReadChunk;
+}
+
+int64_t D88Reader::TrackHintEnd(int track) const {
+  const int32_t offset = track_offsets_[track];
+  int64_t end = disk_size_ > offset ? disk_size_ : offset;
+  for (int i = 0; i < table_length_; ++i) {
+    if (track_offsets_[i] > offset && track_offsets_[i] < end) {
+      end = track_offsets_[i];
+    }
+  }
+  return static_cast<int64_t>(image_base_) + end;
+}
+
+// ---------------------------------------------------------------------------
+// The record walk: every sector operation steps through a track's records
+// here, with the stop rules in one place.
+
+bool D88Reader::BeginWalk(int track, int64_t ahead, Walk* walk) {
+  if (file_ == nullptr || track < 0 || track >= kTrackCount) return false;
+  if (image_base_ < 0) return false;
+  TrackIndex& index = tracks_[track];
+  if (image_format_ == ImageFormat::kRaw2D) {
+    if (track >= kRawTracks) return false;
+    if (!index.loaded) {
+      // The raw loader knows every record of the track from its geometry.
+      index.records.resize(kRawSectors);
+      for (int i = 0; i < kRawSectors; ++i) {
+        SectorRecord& record = index.records[i].record;
+        record.c = static_cast<uint8_t>(track / 2);
+        record.h = static_cast<uint8_t>(track % 2);
+        record.r = static_cast<uint8_t>(i + 1);
+        record.n = kRawSizeCode;
+        record.sector_count = kRawSectors;
+        record.density = 0;
+        record.deleted = 0;
+        record.status = 0;
+        record.data_length = kRawSectorSize;
+        index.records[i].data_pos =
+            static_cast<int64_t>(track * kRawSectors + i) * kRawSectorSize;
+      }
+      indexed_records_ += kRawSectors;
+      index.ended = true;
+      index.loaded = true;
+    }
+  } else {
+    const int32_t offset = track_offsets_[track];
+    // An offset equal to the disk size is accepted: it names the first byte
+    // after the image.
+    if (offset <= 0 || offset > disk_size_) return false;
+    if (image_base_ > kMaxOffset - offset) return false;
+    if (!index.loaded) {
+      // The D88 loader walks the records as they are asked for (Step).
+      index.resume = static_cast<int64_t>(image_base_) + offset;
+      index.loaded = true;
+    }
+  }
+  walk->track = track;
+  walk->next = 0;
+  walk->pos = index.resume;
+  walk->done = false;
+  walk->ahead = ahead;
+  walk->fetched_from = -1;
+  return true;
+}
+
+bool D88Reader::Step(Walk* walk, IndexedRecord* out) {
+  if (walk->done) return false;
+  TrackIndex& index = tracks_[walk->track];
+  const int64_t indexed = static_cast<int64_t>(index.records.size());
+  if (walk->next < indexed) {
+    *out = index.records[static_cast<size_t>(walk->next)];
+  } else {
+    if (walk->next == indexed) {
+      if (index.ended) {
+        walk->done = true;
+        return false;
+      }
+      walk->pos = index.resume;
+    }
+    int64_t ahead;
+    if (walk->ahead > 0) {
+      // What the caller wants read ahead counts from where the walk first
+      // needed the file: records walked past use it up.
+      if (walk->fetched_from < 0) walk->fetched_from = walk->pos;
+      ahead = walk->ahead - (walk->pos - walk->fetched_from);
+    } else {
+      ahead = TrackAhead(walk->track, walk->pos);
+    }
+    const int got = Fetch(walk->pos, kSectorHeaderSize, ahead);
+    // Only a walk at the end of the index adds to it, while there is room.
+    const bool keep = walk->next == indexed && !index.ended &&
+                      indexed_records_ < kMaxIndexedRecords;
+    if (got < kSectorHeaderSize) {
+      if (walk->next == indexed) index.ended = true;
+      walk->done = true;
+      return false;
+    }
+    out->record = DecodeRecord(Window(walk->pos));
+    out->data_pos = walk->pos + kSectorHeaderSize;
+    if (keep) {
+      index.records.push_back(*out);
+      ++indexed_records_;
+      index.resume = out->data_pos + out->record.data_length;
+    }
+  }
+  walk->pos = out->data_pos + out->record.data_length;
+  ++walk->next;
+  // The record whose position equals its own sector count is the last.
+  if (walk->next == out->record.sector_count) {
+    walk->done = true;
+    if (walk->next == static_cast<int64_t>(index.records.size())) {
+      index.ended = true;
+    }
+  }
+  return true;
+}
+
+bool D88Reader::Find(int track, int c, int h, int r, int n, int64_t ahead,
+                     IndexedRecord* found) {
+  Walk walk;
+  if (!BeginWalk(track, ahead, &walk)) return false;
+  IndexedRecord record;
+  while (Step(&walk, &record)) {
+    // A sector count of 0 ends a lookup before its record is looked at.
+    if (record.record.sector_count == 0) return false;
+    if (record.record.c == c && record.record.h == h &&
+        record.record.r == r && record.record.n == n) {
+      *found = record;
+      return true;
+    }
+  }
+  return false;
+}
+
+int D88Reader::ReadData(const IndexedRecord& found, uint8_t* dest, int limit,
+                        int64_t ahead) {
+  const int wanted =
+      found.record.data_length < limit ? found.record.data_length : limit;
+  if (wanted <= 0) return 0;
+  const int got = Fetch(found.data_pos, wanted, ahead);
+  if (got > 0) std::memcpy(dest, Window(found.data_pos), got);
+  return got;
+}
+
+// ---------------------------------------------------------------------------
+// Sector operations.
 
 int D88Reader::ReadSector(int track, int c, int h, int r, int n, uint8_t* dest,
                           int limit) {
@@ -195,24 +443,12 @@ int D88Reader::ReadSector(int track, int c, int h, int r, int n, uint8_t* dest,
 
 int D88Reader::ReadSector(int track, int c, int h, int r, int n, uint8_t* dest,
                           int limit, uint8_t* status) {
-  if (!SeekTrack(track)) return 0;
-  uint8_t header[kSectorHeaderSize];
-  // The record counter is wide: a sector count that keeps changing lets the
-  // scan run on over a file of more than INT_MAX records.
-  for (int64_t i = 0;; ++i) {
-    if (!ReadFully(file_, header, kSectorHeaderSize)) return 0;
-    const SectorRecord record = DecodeRecord(header);
-    if (record.sector_count == 0) return 0;
-    if (record.c == c && record.h == h && record.r == r && record.n == n) {
-      *status = record.status;
-      const int wanted =
-          record.data_length < limit ? record.data_length : limit;
-      return static_cast<int>(
-          std::fread(dest, 1, static_cast<size_t>(wanted), file_));
-    }
-    if (std::fseek(file_, record.data_length, SEEK_CUR) != 0) return 0;
-    if (i == record.sector_count - 1) return 0;
-  }
+  // A lookup reads ahead to the end of its track: the next lookups are
+  // likely to be on it.
+  IndexedRecord found;
+  if (!Find(track, c, h, r, n, 0, &found)) return 0;
+  *status = found.record.status;
+  return ReadData(found, dest, limit, TrackAhead(track, found.data_pos));
 }
 
 int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
@@ -228,15 +464,24 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
   int piece = 128 << n;
   while (done < length) {
     if (length - done < piece) piece = length - done;
-    uint8_t status = 0;
-    const int got = ReadSector(track, c, h, r, n, dest, piece, &status);
-    if (got > 0 && IsErrorStatus(status)) {
-      if (report->error_pieces == 0) {
-        report->error_track = track;
-        report->error_r = r;
-        report->error_status = status;
+    // A span reads ahead as far as it goes: its remaining pieces, each with
+    // its sector header, and the header after them.
+    const int64_t pieces =
+        (static_cast<int64_t>(length) - done + piece - 1) / piece;
+    const int64_t ahead =
+        pieces * (kSectorHeaderSize + piece) + kSectorHeaderSize;
+    IndexedRecord found;
+    int got = 0;
+    if (Find(track, c, h, r, n, ahead, &found)) {
+      got = ReadData(found, dest, piece, ahead - kSectorHeaderSize);
+      if (got > 0 && IsErrorStatus(found.record.status)) {
+        if (report->error_pieces == 0) {
+          report->error_track = track;
+          report->error_r = r;
+          report->error_status = found.record.status;
+        }
+        ++report->error_pieces;
       }
-      ++report->error_pieces;
     }
     if (got < piece) {
       report->delivered = done + got;
@@ -275,34 +520,28 @@ void D88Reader::NextSector(int* track, int* c, int* h, int* r) const {
 int64_t D88Reader::ListTrack(int track, SectorRecord* dest, int max_records,
                              int64_t* end) {
   if (end != nullptr) *end = 0;
-  if (!SeekTrack(track)) return 0;
-  uint8_t header[kSectorHeaderSize];
-  int64_t position = track_offsets_[track];
+  Walk walk;
+  if (!BeginWalk(track, 0, &walk)) return 0;
+  IndexedRecord record;
   int64_t walked = 0;
-  for (;;) {
-    if (!ReadFully(file_, header, kSectorHeaderSize)) break;
-    const SectorRecord record = DecodeRecord(header);
-    if (walked < max_records) dest[walked] = record;
+  while (Step(&walk, &record)) {
+    if (walked < max_records) dest[walked] = record.record;
     ++walked;
-    position += kSectorHeaderSize + record.data_length;
-    if (std::fseek(file_, record.data_length, SEEK_CUR) != 0) break;
-    if (walked == record.sector_count) break;
   }
-  if (end != nullptr && walked > 0) *end = position;
+  if (end != nullptr && walked > 0) *end = walk.pos - image_base_;
   return walked;
 }
 
 int D88Reader::GetSectorIds(int track, uint8_t* dest, int length) {
-  if (!SeekTrack(track)) return 0;
-  uint8_t header[kSectorHeaderSize];
+  Walk walk;
+  if (length / 4 == 0 || !BeginWalk(track, 0, &walk)) return 0;
+  IndexedRecord record;
   int written = 0;
-  for (int i = 0; i < length / 4; ++i) {
-    if (!ReadFully(file_, header, kSectorHeaderSize)) break;
-    const SectorRecord record = DecodeRecord(header);
-    std::memcpy(dest + written, header + kIdCOffset, 4);
-    written += 4;
-    if (std::fseek(file_, record.data_length, SEEK_CUR) != 0) break;
-    if (i == record.sector_count - 1) break;
+  while (written / 4 < length / 4 && Step(&walk, &record)) {
+    dest[written++] = record.record.c;
+    dest[written++] = record.record.h;
+    dest[written++] = record.record.r;
+    dest[written++] = record.record.n;
   }
   return written;
 }

@@ -25,16 +25,45 @@
 // below 688, the table holds (offset - 32) / 4 entries (rounded down, none
 // when that is below 1) and the entries after them are absent.
 //
-// A raw 2D image (a file named *.2d, any case, of exactly 327,680 bytes) is
-// read as one image: 40 cylinders x 2 heads x 16 sectors of 256 bytes, track
-// index t = cylinder * 2 + head, sectors R 1 to 16 (N 1, C = t / 2,
-// H = t % 2) one after another; empty name, media type 0x00, disk size
-// 327,680, every sector's status normal.  Tracks 80 to 163 are absent.
+// Input formats.  A file whose name ends in ".2d" (any case: ".2d", ".2D")
+// and whose size is exactly 327,680 bytes is a raw 2D image; every other
+// file (a ".2d" of another size, a 327,680-byte file named ".d88",
+// "disk.2d.d88") is read as D88.  A raw 2D image has no header: it is one
+// image of 40 cylinders x 2 heads x 16 sectors of 256 bytes, track index
+// t = cylinder * 2 + head holding sectors R 1 to 16 (N 1, C = t / 2,
+// H = t % 2) in that order, sector R of track t at byte
+// ((t * 16) + R - 1) * 256; empty name, media type 0x00, write-protect 0,
+// disk size 327,680, every sector's status normal.  Tracks 80 to 163 are
+// absent.  Both formats are served by the same sector operations.
+//
+// A sector's status byte says what the drive saw when the disk was dumped:
+// 0xA0 (ID CRC error), 0xB0 (data CRC error), 0xE0 (no address mark) and
+// 0xF0 (no data mark) say it could not read the sector, and the data is what
+// the dump holds for it; 0x00 (normal), 0x10 (deleted data) and every other
+// value are not errors.
 //
 // All multi-byte fields are little-endian.  The reader never trusts a field:
 // every offset is checked against the image and every read is compared with
-// what the file delivered.  Nothing is printed and nothing is cached; each
-// sector operation seeks to its track and scans it.
+// what the file delivered.  Nothing is printed.
+//
+// Memory and reads.  The first operation on a track after SelectImage walks
+// its sector headers once and keeps what it found (ID, status, data position
+// and length) for every later operation on that track; bytes are read ahead
+// into one window of at most kWindowSize bytes (a span read as far as the
+// span goes, other operations to the track's probable end), with a seek only
+// where the reads do not follow one another.  The reader keeps at most
+// kMaxIndexedRecords records per image (24 bytes each; with the containers'
+// spare room under 4 MiB), whatever the sector counts say; a walk that runs
+// on past them (sector counts that keep changing) reads its further records
+// from the file each time, with the same results.
+//
+// The reader assumes the file does not change while it is open.  If it
+// does: the image directory stays as Open listed it and SelectImage reads
+// the header anew; a track's records stay as the first walk after
+// SelectImage found them, and a byte the reader has read may be served again
+// without being read anew, until the next SelectImage or Open.  Every count
+// still says what was placed in the caller's buffer, which is never written
+// past what the call may touch.
 //
 // A D88Reader is not copyable and not thread-safe.
 
@@ -43,6 +72,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace diskimage {
 
@@ -52,6 +82,10 @@ constexpr int kTrackCount = 164;       // entries of the track table
 constexpr int kSectorHeaderSize = 16;  // bytes of a sector header
 constexpr int kImageNameSize = 16;     // bytes of the image name
 constexpr int kRaw2DSize = 327680;     // bytes of a raw 2D image
+// Bytes the reader reads ahead at most, and sector records it keeps in its
+// track index at most (see "Memory and reads" above).
+constexpr int kWindowSize = 256 * 1024;
+constexpr int kMaxIndexedRecords = 65536;
 
 // Sector status bytes that say the drive could not read the sector.
 constexpr uint8_t kStatusIdCrcError = 0xA0;
@@ -136,6 +170,7 @@ class D88Reader {
   // listing stops at the first header that the file does not hold in full,
   // at a negative offset, after an image whose disk size does not move the
   // offset forward (that image is the last one), or after kMaxImages images.
+  // A raw 2D image (see above) is listed as one image at offset 0.
   // Returns false, with no file open and no images, when the path cannot be
   // opened or read (a directory, for one); true otherwise, also when no
   // image is listed.
@@ -150,12 +185,13 @@ class D88Reader {
   bool Open(const char* path);
 
   // Closes any file opened earlier, takes ownership of `stream` (an open
-  // stream that reads the file in binary mode, e.g. from fopen or fmemopen;
-  // the reader closes it with fclose, also when this call fails) and lists
-  // the images it holds exactly as Open lists those of a file named `name`.
-  // The name only decides whether the file is a raw 2D image (see above); a
-  // null name is no name, so the stream is read as a D88 file.  The stream is
-  // read from its start, wherever it stands now.
+  // stream that reads the file in binary mode and on which no input or
+  // output has been done, as fopen or fmemopen return it; the reader makes it
+  // unbuffered, and closes it with fclose, also when this call fails) and
+  // lists the images it holds exactly as Open lists those of a file named
+  // `name`.  The name only decides whether the file is a raw 2D image (see
+  // above); a null name is no name, so the stream is read as a D88 file.
+  // The stream is read from its start.
   //
   // Returns false, with no file open and no images, when `stream` is null or
   // cannot be read; true otherwise, also when no image is listed.  What stays
@@ -174,7 +210,8 @@ class D88Reader {
   int GetImageOffset(int index) const;
 
   // Makes image `index` (0 to GetImageCount() - 1) current: loads its name,
-  // media type, disk size and track table.  Returns true on success.
+  // media type, disk size and track table (for a raw 2D image, the values
+  // given above).  Returns true on success.
   //
   // With no file open, returns false and changes nothing.  Otherwise the
   // current image is reset first (empty name, media type -1, disk size 0, so
@@ -268,7 +305,8 @@ class D88Reader {
   // records to `dest` and returns the number of records walked, which may
   // exceed max_records; 0 when the track cannot be located (see ReadSector).
   // When `end` is not null, *end receives the offset from the image start of
-  // the byte after the data of the last record walked (0 when none).
+  // the byte after the data of the last record walked (0 when none; for a
+  // raw 2D image, the byte after the track's sector 16).
   //
   // The caller guarantees max_records >= 0 and room for that many records.
   int64_t ListTrack(int track, SectorRecord* dest, int max_records,
@@ -293,14 +331,68 @@ class D88Reader {
   int64_t GetTrackEnd(int track);
 
  private:
-  // Seeks to the first sector header of track index `track` of the current
-  // image.  Returns false when the track cannot be located.
-  bool SeekTrack(int track);
+  // A record the walk of a track met, and where its data lies in the file.
+  struct IndexedRecord {
+    SectorRecord record;
+    int64_t data_pos;
+  };
 
-  // Closes the file, if any; no images, format kNone.
+  // What the reader knows of one track of the current image: the first
+  // records of its walk, in file order.
+  struct TrackIndex {
+    bool loaded = false;  // the format's loader has run since SelectImage
+    bool ended = false;   // the walk ends after `records`
+    int64_t resume = 0;   // file offset of the header after `records`
+    std::vector<IndexedRecord> records;
+  };
+
+  // One walk over the records of a track: the position of the next record,
+  // where its header lies once the walk runs past the indexed records, and
+  // how far to read ahead when bytes must come from the file.
+  struct Walk {
+    int track;
+    int64_t next;
+    int64_t pos;
+    bool done;
+    int64_t ahead;  // bytes worth reading at once; 0: to the track's end
+    int64_t fetched_from;  // where the walk first read the file; -1: not yet
+  };
+
+  // Closes the file, if any, and forgets its bytes: no images, format kNone.
   void Close();
+  // Forgets every track's records and the bytes read ahead.
+  void ForgetTracks();
+
+  // Starts a walk of track index `track` of the current image.  False when
+  // the track cannot be located.
+  bool BeginWalk(int track, int64_t ahead, Walk* walk);
+  // The next record of the walk; false when the walk has ended.
+  bool Step(Walk* walk, IndexedRecord* out);
+  // The first record on `track` with ID (c, h, r, n), by ReadSector's rules.
+  bool Find(int track, int c, int h, int r, int n, int64_t ahead,
+            IndexedRecord* found);
+  // Copies up to `limit` bytes of the record's data to `dest`; returns the
+  // count the file delivered.
+  int ReadData(const IndexedRecord& found, uint8_t* dest, int limit,
+               int64_t ahead);
+
+  // Makes the bytes [pos, pos + size) available at Window(pos), reading at
+  // least `ahead` bytes (at most kWindowSize) from `pos` when they are not
+  // all at hand.  Returns how many of them the file holds (<= size).
+  int Fetch(int64_t pos, int size, int64_t ahead);
+  const uint8_t* Window(int64_t pos) const {
+    return window_.data() + (pos - window_start_);
+  }
+  bool SeekTo(int64_t pos);
+
+  // The file offset at which the records of `track` probably end: the next
+  // larger track offset of the table, or the image's end.
+  int64_t TrackHintEnd(int track) const;
+  // Bytes to read ahead from `pos` for a walk to the end of `track`.
+  int64_t TrackAhead(int track, int64_t pos) const;
 
   std::FILE* file_;
+  int64_t file_pos_;  // where the stream stands; -1 when not known
   int image_count_;
   int first_sector_;
   int last_sector_;
@@ -311,8 +403,16 @@ class D88Reader {
   int media_type_;
   int write_protect_;
   int table_length_;
-  ImageFormat format_;
+  ImageFormat format_;        // of the file
+  ImageFormat image_format_;  // of the current image
   char image_name_[kImageNameSize + 1];
+
+  TrackIndex tracks_[kTrackCount];
+  int64_t indexed_records_;  // held in tracks_, at most kMaxIndexedRecords
+  std::vector<uint8_t> window_;
+  int64_t window_start_;
+  int64_t window_length_;
+  bool window_at_end_;  // the file ended (or failed) at the window's end
 };
 
 }  // namespace diskimage
