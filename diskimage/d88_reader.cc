@@ -413,8 +413,8 @@ bool D88Reader::Find(int track, int c, int h, int r, int n, int64_t ahead,
   while (Step(&walk, &record)) {
     // A sector count of 0 ends a lookup before its record is looked at.
     if (record.record.sector_count == 0) return false;
-    if (record.record.c == c && record.record.h == h &&
-        record.record.r == r && record.record.n == n) {
+    if (record.record.c == c && record.record.h == h && record.record.r == r &&
+        record.record.n == n) {
       *found = record;
       return true;
     }

@@ -354,7 +354,7 @@ class D88Reader {
     int64_t next;
     int64_t pos;
     bool done;
-    int64_t ahead;  // bytes worth reading at once; 0: to the track's end
+    int64_t ahead;         // bytes worth reading at once; 0: to the track's end
     int64_t fetched_from;  // where the walk first read the file; -1: not yet
   };
 
