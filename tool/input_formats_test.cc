@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+// End-to-end tests of d88cut on the input formats: a raw 2D image (a file
+// named *.2d, any case, of exactly 327,680 bytes) and a D88 file with a
+// 160-entry track table each cut as the usual D88 file that holds the same
+// sectors; every other file is read as D88.  Each run is in a fresh
+// directory, and both streams, the exit status and the files left behind are
+// compared.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "testutil/cut_pieces.h"
+#include "testutil/d88_builder.h"
+#include "testutil/test_files.h"
+
+namespace {
+
+using d88test::ImageBuilder;
+using d88test::RunResult;
+using d88test::TempDir;
+
+const char kCuttingAll[] =
+    "cutting ... PROG1\n"
+    "cutting ... PROG2\n"
+    "cutting ... OPMDRV\n"
+    "cutting ... NORMAL\n"
+    "cutting ... SASURAI\n"
+    "cutting ... POCO\n";
+
+struct Outcome {
+  RunResult result;
+  std::map<std::string, std::string> files;  // left beside the input
+};
+
+// Runs d88cut on `bytes` stored as `name` in a fresh directory.
+Outcome CutAs(const std::string& name, const std::string& bytes) {
+  TempDir dir;
+  d88test::WriteFile(dir / name, bytes);
+  Outcome outcome;
+  outcome.result = d88test::Run(D88CUT_BINARY, {"d88cut", name}, dir.path());
+  outcome.files = d88test::DirContents(dir.path());
+  outcome.files.erase(name);
+  return outcome;
+}
+
+ImageBuilder Disk(int seed, const char* label) {
+  ImageBuilder image = ImageBuilder::Standard2D(seed);
+  image.SetBootLabel(label);
+  return image;
+}
+
+TEST(RawInputTest, RawImagesCutAsTheirD88Twins) {
+  const ImageBuilder disk_a = Disk(2, d88test::kDiskALabelBytes);
+  const ImageBuilder disk_b = Disk(1, d88test::kDiskBLabelBytes);
+  const Outcome twin_a = CutAs("twin.d88", disk_a.Build());
+  ASSERT_EQ(twin_a.result.exit_status, 0);
+  ASSERT_EQ(twin_a.result.out,
+            std::string(d88test::kDiskAMessage) + kCuttingAll);
+  ASSERT_EQ(twin_a.files.size(), 6u);
+  for (const d88test::Piece& piece : d88test::kPieces) {
+    ASSERT_EQ(twin_a.files.at(piece.name), d88test::PieceFile(disk_a, piece))
+        << piece.name;
+  }
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string out;
+    std::map<std::string, std::string> files;
+  };
+  const std::vector<Case> cases = {
+      {"disk.2d", disk_a.BuildRaw2D(), twin_a.result.out, twin_a.files},
+      {"DISK.2D", disk_a.BuildRaw2D(), twin_a.result.out, twin_a.files},
+      {"disk_b.2d", disk_b.BuildRaw2D(), d88test::kDiskBMessage, {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const Outcome outcome = CutAs(test.name, test.bytes);
+    EXPECT_EQ(outcome.result.exit_status, 0);
+    EXPECT_EQ(outcome.result.out, test.out);
+    EXPECT_EQ(outcome.result.err, "");
+    EXPECT_EQ(outcome.files, test.files);
+  }
+}
+
+TEST(RawInputTest, OtherNamesAndSizesAreReadAsD88) {
+  // Read as a D88 header, Disk A's raw bytes (track 0, sector 1) give a disk
+  // size of 0x2C2B2A29 (bytes 28 to 31) and track offsets past it: one
+  // image whose boot record is missing.  Nothing is recognised or cut.
+  const std::string raw = Disk(2, d88test::kDiskALabelBytes).BuildRaw2D();
+  const std::string d88 = Disk(2, d88test::kDiskALabelBytes).Build();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"more.2d", raw + '\0', ""},
+      {"less.2d", raw.substr(0, raw.size() - 1), ""},
+      {"disk.d88", raw, ""},
+      {"disk.2d.d88", raw, ""},
+      // A D88 file of another size keeps its name's .2d and is read as D88.
+      {"d88.2d", d88, std::string(d88test::kDiskAMessage) + kCuttingAll},
+      // Its first 327,680 bytes are raw by the rule: the header is sector 1
+      // of track 0, and no label is there.
+      {"prefix.2d", d88.substr(0, 327680), ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const Outcome outcome = CutAs(test.name, test.bytes);
+    EXPECT_EQ(outcome.result.exit_status, 0);
+    EXPECT_EQ(outcome.result.out, test.out);
+    EXPECT_EQ(outcome.result.err, "");
+    EXPECT_EQ(outcome.files.size(), test.out.empty() ? 0u : 6u);
+  }
+}
+
+TEST(ShortTrackTableTest, A160EntryTableCutsAsThe164EntryTwin) {
+  ImageBuilder disk_a = Disk(2, d88test::kDiskALabelBytes);
+  const Outcome usual = CutAs("usual.d88", disk_a.Build());
+  disk_a.SetTrackTableEntries(160);
+  const std::string short_table = disk_a.Build();
+  // Track 0 right after the 160 entries, at 0x2A0.
+  ASSERT_EQ(static_cast<uint8_t>(short_table[32]), 0xA0);
+  ASSERT_EQ(static_cast<uint8_t>(short_table[33]), 0x02);
+  const Outcome outcome = CutAs("short.d88", short_table);
+  EXPECT_EQ(outcome.result.exit_status, 0);
+  EXPECT_EQ(outcome.result.out,
+            std::string(d88test::kDiskAMessage) + kCuttingAll);
+  EXPECT_EQ(outcome.result.err, "");
+  EXPECT_EQ(outcome.files, usual.files);
+  EXPECT_EQ(outcome.files.size(), 6u);
+}
+
+}  // namespace
