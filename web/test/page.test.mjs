@@ -214,25 +214,23 @@ describe('the web page', () => {
   });
 
   // Disk A as a raw 2D image gives the files of its D88 twin.
-  test(
-      'a raw 2D Disk A', {skip: 'the reader does not take raw 2D images yet'},
-      async () => {
-        const raw = join(scratch, 'disk-a.2d');
-        const made = spawnSync(join(native, 'make_sample'), ['--raw2d', raw]);
-        assert.equal(made.status, 0, made.stderr.toString());
-        assert.equal(readFileSync(raw).length, 327680);
-        const {page, shown} = await openWith(raw);
-        const info = runNative('d88info', raw, 'disk-a.2d');
-        const twin = runNative('d88cut', sample, 'sample.d88');
-        assert.equal(shown.report, info.stdout.toString('latin1'));
-        assert.equal(shown.messages, kDiskA + kCutLines);
-        assertCutFiles(shown, twin.files, 'disk-a-disk-a.zip');
-        assert.equal(
-            shown.status,
-            'disk-a.2d holds 1 disk image; 6 files were cut from ' +
-                'Disk A. Download them below.');
-        await page.close();
-      });
+  test('a raw 2D Disk A', async () => {
+    const raw = join(scratch, 'sample.2d');
+    const made = spawnSync(join(native, 'make_sample'), ['--raw2d', raw]);
+    assert.equal(made.status, 0, made.stderr.toString());
+    assert.equal(readFileSync(raw).length, 327680);
+    const {page, shown} = await openWith(raw);
+    const info = runNative('d88info', raw, 'sample.2d');
+    const twin = runNative('d88cut', sample, 'sample.d88');
+    assert.equal(shown.report, info.stdout.toString('latin1'));
+    assert.equal(shown.messages, kDiskA + kCutLines);
+    assertCutFiles(shown, twin.files, 'sample-disk-a.zip');
+    assert.equal(
+        shown.status,
+        'sample.2d holds 1 disk image; 6 files were cut from ' +
+            'Disk A. Download them below.');
+    await page.close();
+  });
 
   test('a D88 file without Disk A, dropped on the page', async () => {
     // The sample's first image, Disk B, alone: 348,848 bytes.
