@@ -1,8 +1,10 @@
 #include "testutil/test_files.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,8 @@ namespace d88test {
 
 namespace fs = std::filesystem;
 
+// TempDir and Run for Windows are in test_files_windows.cc.
+#ifndef _WIN32
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern =
@@ -32,6 +36,7 @@ TempDir::~TempDir() {
   std::error_code ignored;
   fs::remove_all(path_, ignored);
 }
+#endif  // !_WIN32
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -61,6 +66,7 @@ std::map<std::string, std::string> DirContents(const std::string& dir) {
   return contents;
 }
 
+#ifndef _WIN32
 RunResult Run(const std::string& program, const std::vector<std::string>& argv,
               const std::string& cwd) {
   RunResult result;
@@ -100,5 +106,6 @@ RunResult Run(const std::string& program, const std::vector<std::string>& argv,
   result.err = ReadFile(err_path);
   return result;
 }
+#endif  // !_WIN32
 
 }  // namespace d88test

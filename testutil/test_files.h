@@ -44,6 +44,13 @@ struct RunResult {
 // Runs `program` with the argument vector `argv` (argv[0] included; may be
 // empty) in the working directory `cwd`, with standard input empty, and
 // captures both output streams.
+//
+// On Windows the child is started with CreateProcessW (strings are UTF-8);
+// argv[0] is its command line's first word, and an empty argv still gives
+// the child its own path as argv[0].  The child's console streams are text
+// streams there, so every line must end in CR LF: Run fails the test on a
+// line that ends in a bare LF, and returns the streams with LF line ends.
+// An exit by an exception (a status of 0xC0000000 or more) is -1.
 RunResult Run(const std::string& program, const std::vector<std::string>& argv,
               const std::string& cwd);
 

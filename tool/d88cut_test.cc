@@ -132,8 +132,10 @@ TEST_F(D88CutTest, CommandLineErrors) {
       {"two arguments",
        {"d88cut", "a.d88", "b.d88"},
        std::string("Usage: d88cut") + kUsageTail},
+#ifndef _WIN32  // a Windows program always gets its own path as argv[0]
       // With no invocation name at all the tool names itself.
       {"empty command line", {}, std::string("Usage: d88cut") + kUsageTail},
+#endif
       {"missing file", {"d88cut", "absent.d88"}, kCannotOpen},
       {"directory", {"d88cut", "."}, kCannotOpen},
   };
@@ -297,6 +299,9 @@ TEST_F(D88CutTest, LaterDiskAAndExistingFilesAreReplaced) {
 }
 
 TEST_F(D88CutTest, FilesThatCannotBeWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a symbolic link to /dev/full";
+#else
   // OPMDRV cannot be created (a directory has its name); SASURAI is a link
   // to a device that refuses every write once the data is flushed.
   ASSERT_EQ(mkdir((dir_ / "OPMDRV").c_str(), 0755), 0);
@@ -314,6 +319,7 @@ TEST_F(D88CutTest, FilesThatCannotBeWritten) {
   struct stat device;
   ASSERT_EQ(stat("/dev/full", &device), 0);
   EXPECT_TRUE(S_ISCHR(device.st_mode));
+#endif
 }
 
 TEST_F(D88CutTest, RealFilesHoldNeitherDisk) {

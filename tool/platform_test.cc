@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: MIT
+// End-to-end tests of what depends on the platform's files: a D88 file whose
+// name no legacy code page holds, a path longer than Windows' 260
+// characters, and cut files that Windows refuses to replace.  The real
+// binaries run in a fresh directory, as in the other end-to-end tests.
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "testutil/cut_pieces.h"
+#include "testutil/d88_builder.h"
+#include "testutil/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using d88test::ImageBuilder;
+using d88test::RunResult;
+using d88test::TempDir;
+
+// " を書き込めません.\n" in Shift_JIS.
+const char kCannotWrite[] =
+    " \x82\xF0\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1.\n";
+
+// "ディスクA (é).d88" in UTF-8: katakana, which code page 1252 lacks, and é,
+// which code page 932 lacks, so only a program whose narrow strings are
+// UTF-8 (or that uses the wide-character calls) opens it on every system.
+// The blank and the parentheses must survive the command line.
+const char kJapaneseName[] =
+    "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF"
+    "A (\xC3\xA9).d88";
+
+ImageBuilder DiskA(int seed) {
+  ImageBuilder image = ImageBuilder::Standard2D(seed);
+  image.SetBootLabel(d88test::kDiskALabelBytes);
+  return image;
+}
+
+std::string CuttingAll() {
+  std::string out = d88test::kDiskAMessage;
+  for (const d88test::Piece& piece : d88test::kPieces) {
+    out += std::string("cutting ... ") + piece.name + "\n";
+  }
+  return out;
+}
+
+// The six files a complete cut of `image` leaves.
+std::map<std::string, std::string> CutFiles(const ImageBuilder& image) {
+  std::map<std::string, std::string> files;
+  for (const d88test::Piece& piece : d88test::kPieces) {
+    files[piece.name] = d88test::PieceFile(image, piece);
+  }
+  return files;
+}
+
+// Writes `bytes` to the file `path` (UTF-8), through the wide-character
+// calls on Windows, so that the name on disk does not depend on this test
+// program's code page.
+void WriteNamed(const std::string& path, const std::string& bytes) {
+  std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  // The files in the work directory, less the D88 file `input`.
+  std::map<std::string, std::string> Outputs(const std::string& input) {
+    std::map<std::string, std::string> files =
+        d88test::DirContents(dir_.path());
+    files.erase(input);
+    return files;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(PlatformTest, FileNameInAnyScript) {
+  const ImageBuilder disk = DiskA(21);
+  ASSERT_NO_FATAL_FAILURE(WriteNamed(dir_ / kJapaneseName, disk.Build()));
+  // The name on disk is the one meant, whatever this program's code page.
+  bool found = false;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(fs::u8path(dir_.path()))) {
+    found = found || entry.path().filename() == fs::u8path(kJapaneseName);
+  }
+  ASSERT_TRUE(found);
+
+  const RunResult cut =
+      d88test::Run(D88CUT_BINARY, {"d88cut", kJapaneseName}, dir_.path());
+  EXPECT_EQ(cut.exit_status, 0);
+  EXPECT_EQ(cut.out, CuttingAll());
+  EXPECT_EQ(cut.err, "");
+
+  const RunResult info =
+      d88test::Run(D88INFO_BINARY, {"d88info", kJapaneseName}, dir_.path());
+  EXPECT_EQ(info.exit_status, 0);
+  EXPECT_EQ(info.err, "");
+  EXPECT_NE(info.out.find("\nimages: 1\n"), std::string::npos) << info.out;
+
+  // d88info's listing lands beside the cuts only on standard output.
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(fs::u8path(dir_.path()))) {
+    if (entry.path().filename() != fs::u8path(kJapaneseName)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[entry.path().filename().u8string()] = std::string(
+          std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  }
+  EXPECT_EQ(files, CutFiles(disk));
+}
+
+TEST_F(PlatformTest, LongPathToTheD88File) {
+#ifdef _WIN32
+  // Windows opens such a path only where long paths are enabled (the
+  // programs' manifest declares that they handle them); Wine always does.
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  const bool wine = GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  using Query = BOOLEAN(WINAPI*)();
+  const auto enabled = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlAreLongPathsEnabled")));
+  if (!wine && (enabled == nullptr || !enabled())) {
+    GTEST_SKIP() << "long paths are not enabled on this system";
+  }
+#endif
+  // Five directories of 60 characters: over 300 characters in all.
+  TempDir root;
+  std::string deep = root.path();
+  for (int i = 0; i < 5; ++i) deep += "/" + std::string(60, 'a' + i);
+  std::error_code error;
+  fs::create_directories(fs::u8path(deep), error);
+  ASSERT_FALSE(error) << error.message();
+  const std::string input = deep + "/disk.d88";
+  ASSERT_GT(input.size(), 300u);
+  const ImageBuilder disk = DiskA(22);
+  ASSERT_NO_FATAL_FAILURE(WriteNamed(input, disk.Build()));
+
+  const RunResult cut =
+      d88test::Run(D88CUT_BINARY, {"d88cut", input}, dir_.path());
+  EXPECT_EQ(cut.exit_status, 0);
+  EXPECT_EQ(cut.out, CuttingAll());
+  EXPECT_EQ(cut.err, "");
+  EXPECT_EQ(Outputs(""), CutFiles(disk));
+}
+
+// On Windows a read-only file cannot be replaced, nor can a directory:
+// each is a cut file that cannot be written, the others are cut, and the
+// exit status is 1.  (On POSIX systems a file's own mode does not guard it
+// against replacement, nor against root; their cases are in d88cut_test.cc.)
+TEST_F(PlatformTest, ReadOnlyFileAndDirectoryAreNotReplaced) {
+#ifndef _WIN32
+  GTEST_SKIP() << "the read-only attribute is a Windows rule";
+#else
+  const ImageBuilder disk = DiskA(23);
+  d88test::WriteFile(dir_ / "in.d88", disk.Build());
+  d88test::WriteFile(dir_ / "PROG2", "kept");
+  const std::wstring prog2 = fs::u8path(dir_ / "PROG2").wstring();
+  ASSERT_TRUE(SetFileAttributesW(prog2.c_str(), FILE_ATTRIBUTE_READONLY));
+  // Wine run as root does not enforce the attribute (it maps it to the Unix
+  // mode, which root bypasses): there the rule cannot be seen.
+  const HANDLE probe =
+      CreateFileW(prog2.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    GTEST_SKIP() << "this system writes to read-only files (Wine as root)";
+  }
+  fs::create_directory(fs::u8path(dir_ / "OPMDRV"));
+
+  const RunResult cut =
+      d88test::Run(D88CUT_BINARY, {"d88cut", "in.d88"}, dir_.path());
+  EXPECT_EQ(cut.exit_status, 1);
+  EXPECT_EQ(cut.out, CuttingAll());
+  EXPECT_EQ(cut.err,
+            std::string("PROG2") + kCannotWrite + "OPMDRV" + kCannotWrite);
+  std::map<std::string, std::string> expected = CutFiles(disk);
+  expected["PROG2"] = "kept";
+  expected["OPMDRV"] = "<dir>";
+  EXPECT_EQ(Outputs("in.d88"), expected);
+  const DWORD attributes =
+      GetFileAttributesW(fs::u8path(dir_ / "PROG2").c_str());
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
+#endif
+}
+
+}  // namespace
