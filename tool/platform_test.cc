@@ -157,11 +157,10 @@ TEST_F(PlatformTest, LongPathToTheD88File) {
 // On Windows a read-only file cannot be replaced, nor can a directory:
 // each is a cut file that cannot be written, the others are cut, and the
 // exit status is 1.  (On POSIX systems a file's own mode does not guard it
-// against replacement, nor against root; their cases are in d88cut_test.cc.)
+// against replacement, nor against root: the test is Windows' alone, and the
+// POSIX cases are in d88cut_test.cc.)
+#ifdef _WIN32
 TEST_F(PlatformTest, ReadOnlyFileAndDirectoryAreNotReplaced) {
-#ifndef _WIN32
-  GTEST_SKIP() << "the read-only attribute is a Windows rule";
-#else
   const ImageBuilder disk = DiskA(23);
   d88test::WriteFile(dir_ / "in.d88", disk.Build());
   d88test::WriteFile(dir_ / "PROG2", "kept");
@@ -191,7 +190,7 @@ TEST_F(PlatformTest, ReadOnlyFileAndDirectoryAreNotReplaced) {
   const DWORD attributes =
       GetFileAttributesW(fs::u8path(dir_ / "PROG2").c_str());
   EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
-#endif
 }
+#endif  // _WIN32
 
 }  // namespace
