@@ -3,7 +3,9 @@
 // are compared byte for byte, and nothing may be left behind.
 
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <string>
@@ -475,6 +477,9 @@ TEST_F(D88InfoTest, SeveralFilesOneMissing) {
 }
 
 TEST_F(D88InfoTest, StandardOutputThatCannotBeWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs /dev/full and a POSIX shell";
+#else
   struct stat info;
   if (stat("/dev/full", &info) != 0) GTEST_SKIP() << "no /dev/full";
   d88test::WriteFile(dir_ / "in.d88", d88test::SampleFile());
@@ -489,6 +494,7 @@ TEST_F(D88InfoTest, StandardOutputThatCannotBeWritten) {
     EXPECT_EQ(d88test::ReadFile(dir_ / "err.txt"),
               "d88info: cannot write standard output\n");
   }
+#endif
 }
 
 // The real files, written by other projects' tools, keep their own usual
