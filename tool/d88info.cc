@@ -426,9 +426,50 @@ Json FileJson(const std::string& path, const FileSurvey& file) {
   json["image_count"] = file.image_count;
   json["image_limit_reached"] = file.image_count == diskimage::kMaxImages;
   json["findings"] = FindingsJson(file.findings);
-  json["images"] = Json::array();
-  return json;
+  return json;  // "images" follows (JsonStream::BeginFile)
 }
+
+// The JSON document, written as it is made.  nlohmann-json writes every
+// value; only the brackets of the two lists that grow with the input, the
+// files and each file's images, are written here, so that one image at a
+// time is held in memory however many the files hold.
+class JsonStream {
+ public:
+  void BeginDocument() { Put("{\"files\":["); }
+  void EndDocument() { Put("]}\n"); }
+
+  // A file entry without images (one that cannot be opened).
+  void File(const Json& file) {
+    Separate(&files_);
+    Put(file.dump());
+  }
+
+  // A file entry, an object, whose "images" list Image and EndFile write.
+  void BeginFile(const Json& file) {
+    Separate(&files_);
+    std::string text = file.dump();
+    text.pop_back();  // the closing brace of the object
+    Put(text);
+    Put(",\"images\":[");
+    images_ = 0;
+  }
+  void Image(const Json& image) {
+    Separate(&images_);
+    Put(image.dump());
+  }
+  void EndFile() { Put("]}"); }
+
+ private:
+  void Separate(int* count) {
+    if ((*count)++ > 0) Put(",");
+  }
+  static void Put(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+
+  int files_ = 0;
+  int images_ = 0;
+};
 
 // ---- the command -----------------------------------------------------------
 
@@ -463,24 +504,22 @@ Options ParseOptions(int argc, char** argv) {
   return options;
 }
 
-// Reports one file: as text on standard output, or into `files` for the
-// JSON document.  Returns false when it cannot be opened.
-bool ReportFile(const char* path, bool first, Json* files) {
+// Reports one file on standard output: as text, or into the JSON document
+// when `json` is not null.  Returns false when it cannot be opened.
+bool ReportFile(const char* path, bool first, JsonStream* json) {
   FileSurvey file;
   if (!SurveyFile(path, &file)) {
     std::fprintf(stderr, "d88info: cannot open %s\n", path);
-    if (files != nullptr) {
-      files->push_back({{"path", BytesJson(path)},
-                        {"opened", false},
-                        {"error", "cannot open"}});
+    if (json != nullptr) {
+      json->File({{"path", BytesJson(path)},
+                  {"opened", false},
+                  {"error", "cannot open"}});
     }
     return false;
   }
 
-  Json* json = nullptr;
-  if (files != nullptr) {
-    files->push_back(FileJson(path, file));
-    json = &files->back()["images"];
+  if (json != nullptr) {
+    json->BeginFile(FileJson(path, file));
   } else {
     if (!first) std::putchar('\n');
     std::printf(
@@ -499,11 +538,12 @@ bool ReportFile(const char* path, bool first, Json* files) {
   for (int i = 0; i < file.image_count; ++i) {
     SurveyImage(i, file.size, &image);
     if (json != nullptr) {
-      json->push_back(ImageJson(image));
+      json->Image(ImageJson(image));
     } else {
       PutImage(image, file.format);
     }
   }
+  if (json != nullptr) json->EndFile();
   return true;
 }
 
@@ -529,17 +569,14 @@ int RunD88Info(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 1;
   } else {
-    Json document = {{"files", Json::array()}};
-    Json* files = options.json ? &document["files"] : nullptr;
+    JsonStream stream;
+    JsonStream* json = options.json ? &stream : nullptr;
+    if (json != nullptr) json->BeginDocument();
     for (size_t i = 0; i < options.files.size(); ++i) {
-      if (!ReportFile(options.files[i], i == 0, files)) status = 1;
+      if (!ReportFile(options.files[i], i == 0, json)) status = 1;
     }
+    if (json != nullptr) json->EndDocument();
     g_reader.Open(nullptr);
-    if (options.json) {
-      const std::string text = document.dump();
-      std::fwrite(text.data(), 1, text.size(), stdout);
-      std::putchar('\n');
-    }
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fputs("d88info: cannot write standard output\n", stderr);
