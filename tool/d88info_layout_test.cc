@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "nlohmann/json.hpp"
 #include "testutil/d88_builder.h"
 #include "testutil/test_files.h"
 
@@ -322,6 +323,66 @@ TEST_F(D88InfoLayoutTest, CutsThatHoldUnreadableSectors) {
       "(0xE0)\n"
       "  unusual: image 0 track 68: 2 unreadable sectors R1: ID CRC error "
       "(0xA0), R2: no data mark (0xF0)\n");
+}
+
+// A raw 2D image shows as one image of its own format; a file named .2d of
+// another size is read as a D88 file.
+TEST_F(D88InfoLayoutTest, RawImages) {
+  ImageBuilder disk = ImageBuilder::Standard2D(8);
+  disk.SetBootLabel(d88test::kDiskALabelBytes);
+  const std::string raw = disk.BuildRaw2D();
+  ASSERT_EQ(raw.size(), 327680u);
+  d88test::WriteFile(dir_ / "disk.2d", raw);
+  d88test::WriteFile(dir_ / "long.2d", raw + '\0');
+  const RunResult result = d88test::Run(
+      D88INFO_BINARY, {"d88info", "disk.2d", "long.2d"}, dir_.path());
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.err, "");
+  const size_t long_file = result.out.find("\nfile: long.2d\n");
+  ASSERT_NE(long_file, std::string::npos);
+  EXPECT_EQ(result.out.substr(0, long_file + 1),
+            "file: disk.2d\n"
+            "file size: 327680\n"
+            "format: raw 2D, 40 cylinders x 2 heads x 16 x 256 bytes\n"
+            "images: 1\n"
+            "\n"
+            "image 0\n"
+            "  offset: 0\n"
+            "  disk size: 327680\n"
+            "  media type: 0x00 (2D)\n"
+            "  write protect: 0x00 (off)\n"
+            "  name: \"\"\n"
+            "  boot label: \"MOLUVINE:X1  Sys\"\n"
+            "  disk: Disk A\n"
+            "  tracks 0-79: 16 sectors, R 1-16, N 1\n"
+            "  cut PROG1: reads, 14080 bytes from track 0 (C0 H0) R2\n"
+            "  cut PROG2: reads, 12288 bytes from track 67 (C33 H1) R5\n"
+            "  cut OPMDRV: reads, 2048 bytes from track 45 (C22 H1) R1\n"
+            "  cut NORMAL: reads, 36864 bytes from track 3 (C1 H1) R9\n"
+            "  cut SASURAI: reads, 12288 bytes from track 42 (C21 H0) R1\n"
+            "  cut POCO: reads, 34816 bytes from track 70 (C35 H0) R5\n"
+            "  unusual: none\n"
+            "\n");
+  const std::string long_head =
+      "file: long.2d\n"
+      "file size: 327681\n"
+      "format: D88\n"
+      "images: 1\n";
+  EXPECT_EQ(result.out.substr(long_file + 1, long_head.size()), long_head);
+
+  const RunResult json = d88test::Run(
+      D88INFO_BINARY, {"d88info", "--json", "disk.2d"}, dir_.path());
+  EXPECT_EQ(json.exit_status, 0);
+  const nlohmann::json doc = nlohmann::json::parse(json.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded());
+  const nlohmann::json& file = doc["files"][0];
+  EXPECT_EQ(file["format"], "raw 2D");
+  EXPECT_EQ(file["geometry"], nlohmann::json({{"cylinders", 40},
+                                              {"heads", 2},
+                                              {"sectors", 16},
+                                              {"sector_size", 256}}));
+  EXPECT_EQ(file["images"][0]["track_table_entries"], 80);
+  EXPECT_EQ(file["images"][0]["tracks"].size(), 80u);
 }
 
 }  // namespace
