@@ -21,7 +21,7 @@ class D88ReaderAccessorsTest : public ::testing::Test {
  protected:
   // Opens `bytes` as a file.
   void OpenBytes(const std::string& bytes) {
-    d88test::WriteFile(dir_ / "in.d88", bytes);
+    ASSERT_TRUE(d88test::WriteFile(dir_ / "in.d88", bytes));
     ASSERT_TRUE(reader_.Open((dir_ / "in.d88").c_str()));
   }
 

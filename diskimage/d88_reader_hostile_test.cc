@@ -22,7 +22,8 @@ class ReaderHostileTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& bytes) {
     const std::string path = dir_ / ("in" + std::to_string(files_++) + ".d88");
-    d88test::WriteFile(path, bytes);
+    // An empty path stops the caller at its ASSERT on Open.
+    if (!d88test::WriteFile(path, bytes)) return std::string();
     return path;
   }
 

@@ -41,7 +41,8 @@ class ReaderIndexTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& bytes) {
     const std::string path = dir_ / ("in" + std::to_string(files_++) + ".d88");
-    d88test::WriteFile(path, bytes);
+    // An empty path stops the caller at its ASSERT on Open.
+    if (!d88test::WriteFile(path, bytes)) return std::string();
     return path;
   }
 
@@ -251,7 +252,7 @@ TEST_F(ReaderIndexTest, AFileChangedAfterAReadIsSeenAfterSelectImage) {
   ASSERT_TRUE(reader.SelectImage(0));
   uint8_t ids[8];
   ASSERT_EQ(reader.GetSectorIds(0, ids, 8), 8);
-  d88test::WriteFile(path, after);
+  ASSERT_TRUE(d88test::WriteFile(path, after));
 
   // Until the next SelectImage the track's records are the ones walked.
   ASSERT_EQ(reader.GetSectorIds(0, ids, 8), 8);
@@ -268,13 +269,13 @@ TEST_F(ReaderIndexTest, AFileChangedAfterAReadIsSeenAfterSelectImage) {
   EXPECT_EQ(dest, std::string(16, 'f'));
 
   // Cut inside R 6's data: a fresh SelectImage delivers what is left.
-  d88test::WriteFile(path, after.substr(0, after.size() - 6));
+  ASSERT_TRUE(d88test::WriteFile(path, after.substr(0, after.size() - 6)));
   ASSERT_TRUE(reader.SelectImage(0));
   dest.assign(16, '\x5A');
   EXPECT_EQ(reader.ReadSector(0, 0, 0, 6, 1, Bytes(&dest), 16), 10);
   EXPECT_EQ(dest, std::string(10, 'f') + std::string(6, '\x5A'));
   // Cut before the header: SelectImage fails and nothing is read.
-  d88test::WriteFile(path, after.substr(0, 600));
+  ASSERT_TRUE(d88test::WriteFile(path, after.substr(0, 600)));
   EXPECT_FALSE(reader.SelectImage(0));
   EXPECT_EQ(reader.ReadSector(0, 0, 0, 6, 1, Bytes(&dest), 16), 0);
 }

@@ -24,7 +24,8 @@ class RawReaderTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = dir_ / name;
-    d88test::WriteFile(path, bytes);
+    // An empty path stops the caller at its ASSERT on Open.
+    if (!d88test::WriteFile(path, bytes)) return std::string();
     return path;
   }
 
@@ -184,7 +185,7 @@ TEST_F(RawReaderTest, AFileCutShortAfterOpenDeliversWhatItHolds) {
   D88Reader reader;
   ASSERT_TRUE(reader.Open(path.c_str()));
   // Cut inside track 79, sector 16, before any sector is read.
-  d88test::WriteFile(path, raw.substr(0, 327680 - 100));
+  ASSERT_TRUE(d88test::WriteFile(path, raw.substr(0, 327680 - 100)));
   ASSERT_TRUE(reader.SelectImage(0));
   std::string dest(256, '\x5A');
   EXPECT_EQ(reader.ReadSector(79, 39, 1, 16, 1, Bytes(&dest), 256), 156);

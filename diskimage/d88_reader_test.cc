@@ -96,7 +96,8 @@ class ReaderTest : public ::testing::Test {
   std::string Write(const std::string& bytes) {
     const std::string path =
         dir_ / ("disk" + std::to_string(files_++) + ".d88");
-    d88test::WriteFile(path, bytes);
+    // An empty path stops the caller at its ASSERT on Open.
+    if (!d88test::WriteFile(path, bytes)) return std::string();
     return path;
   }
 
@@ -418,7 +419,8 @@ TEST_F(ReaderImageTest, HeaderCutOffSinceOpenIsNotSelected) {
   ASSERT_TRUE(reader.Open(path.c_str()));
   ASSERT_EQ(reader.GetImageCount(), 2);
   // The second header loses its last byte while the file is open.
-  d88test::WriteFile(path, first + HeaderOnly("SECOND").substr(0, 687));
+  ASSERT_TRUE(
+      d88test::WriteFile(path, first + HeaderOnly("SECOND").substr(0, 687)));
 
   EXPECT_FALSE(reader.SelectImage(1));
   EXPECT_EQ(std::string(reader.GetImageName()), "");

@@ -59,6 +59,9 @@ const char kDiskBMessage[] =
     "Disk B \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
 const char kIncompleteMessage[] =
     " \x82\xCD\x95\x73\x8A\xAE\x91\x53\x82\xC5\x82\xB7.\n";
+const char kUnreadableMessage[] =
+    " \x82\xC9\x82\xCD\x83\x47\x83\x89\x81\x5B\x82\xCC\x82\xA0\x82\xE9\x83"
+    "\x5A\x83\x4E\x83\x5E\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7.\n";
 
 // The scratch directory of the cut pass, and the directory to return to.
 std::string g_scratch;
@@ -153,6 +156,9 @@ void CheckCut(const std::string& path, const uint8_t* data, size_t size) {
       out += std::string("cutting ... ") + piece.name + "\n";
       if (got < piece.length)
         err += piece.name + std::string(kIncompleteMessage);
+      // Bytes of a sector the dump marks unreadable reached the file.
+      if (span.error_pieces > 0)
+        err += piece.name + std::string(kUnreadableMessage);
       files[piece.name] = bytes;
     }
   }

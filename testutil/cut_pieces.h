@@ -30,9 +30,19 @@ inline const char kDiskAMessage[] =
     "Disk A \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
 inline const char kDiskBMessage[] =
     "Disk B \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
-// Follows the piece's name on standard error.
+// These follow the piece's name on standard error: " は不完全です.\n",
+// " を書き込めません.\n" and " にはエラーのあるセクタがあります.\n".
 inline const char kIncompleteMessage[] =
     " \x82\xCD\x95\x73\x8A\xAE\x91\x53\x82\xC5\x82\xB7.\n";
+inline const char kCannotWriteMessage[] =
+    " \x82\xF0\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1.\n";
+inline const char kUnreadableMessage[] =
+    " \x82\xC9\x82\xCD\x83\x47\x83\x89\x81\x5B\x82\xCC\x82\xA0\x82\xE9\x83"
+    "\x5A\x83\x4E\x83\x5E\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7.\n";
+// "標準出力に書き込めません.\n", alone on standard error.
+inline const char kCannotWriteStdoutMessage[] =
+    "\x95\x57\x8F\x80\x8F\x6F\x97\xCD\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF"
+    "\x82\xDC\x82\xB9\x82\xF1.\n";
 
 // The (track index, R) of each 256-byte sector of `piece`, in order: R 1 to
 // 16 on every track, then the next track index.

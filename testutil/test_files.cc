@@ -1,11 +1,15 @@
+// SPDX-License-Identifier: MIT
 #include "testutil/test_files.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,11 +42,13 @@ TempDir::~TempDir() {
 }
 #endif  // !_WIN32
 
-void WriteFile(const std::string& path, const std::string& bytes) {
+bool WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  ASSERT_TRUE(out.good()) << "cannot write " << path;
+  if (out.good()) return true;
+  ADD_FAILURE() << "cannot write " << path;
+  return false;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -68,7 +74,7 @@ std::map<std::string, std::string> DirContents(const std::string& dir) {
 
 #ifndef _WIN32
 RunResult Run(const std::string& program, const std::vector<std::string>& argv,
-              const std::string& cwd) {
+              const std::string& cwd, const RunOptions& options) {
   RunResult result;
   TempDir streams;
   const std::string out_path = streams / "stdout";
@@ -87,11 +93,24 @@ RunResult Run(const std::string& program, const std::vector<std::string>& argv,
   }
   if (pid == 0) {
     const int in = open("/dev/null", O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out =
+        options.stdout_path.empty()
+            ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+            : open(options.stdout_path.c_str(), O_WRONLY);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
         dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0) {
       _exit(127);
+    }
+    if (options.umask >= 0) umask(static_cast<mode_t>(options.umask));
+    if (options.file_size_limit >= 0) {
+      const struct rlimit limit = {
+          static_cast<rlim_t>(options.file_size_limit),
+          static_cast<rlim_t>(options.file_size_limit)};
+      if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR ||
+          setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        _exit(127);
+      }
     }
     execv(program.c_str(), args.data());
     _exit(127);

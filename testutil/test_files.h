@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scratch directories, whole-file I/O and running a program, for tests.
 
 #ifndef TESTUTIL_TEST_FILES_H_
@@ -26,8 +27,10 @@ class TempDir {
   std::string path_;
 };
 
-// Aborts the test on failure.
-void WriteFile(const std::string& path, const std::string& bytes);
+// Writes `bytes` to the file `path`, replacing it.  On failure records a
+// test failure naming the path and returns false: call it as
+// ASSERT_TRUE(WriteFile(...)) so that the test stops there.
+[[nodiscard]] bool WriteFile(const std::string& path, const std::string& bytes);
 // The whole file; an empty string when it cannot be read.
 std::string ReadFile(const std::string& path);
 
@@ -41,6 +44,20 @@ struct RunResult {
   std::string err;
 };
 
+// What a child is run under, beyond the defaults.  POSIX only: on Windows
+// Run refuses any of them with a test failure.
+struct RunOptions {
+  // Bytes a file written by the child may hold (RLIMIT_FSIZE), with SIGXFSZ
+  // ignored, so that writes past it fail with EFBIG; -1 for no limit.  The
+  // captured output streams count too: keep it above what they receive.
+  long file_size_limit = -1;
+  // The child's umask; -1 to inherit the caller's.
+  int umask = -1;
+  // A path that standard output is opened on instead of being captured
+  // ("/dev/full", for one); empty to capture it.
+  std::string stdout_path;
+};
+
 // Runs `program` with the argument vector `argv` (argv[0] included; may be
 // empty) in the working directory `cwd`, with standard input empty, and
 // captures both output streams.
@@ -52,7 +69,7 @@ struct RunResult {
 // line that ends in a bare LF, and returns the streams with LF line ends.
 // An exit by an exception (a status of 0xC0000000 or more) is -1.
 RunResult Run(const std::string& program, const std::vector<std::string>& argv,
-              const std::string& cwd);
+              const std::string& cwd, const RunOptions& options = {});
 
 }  // namespace d88test
 

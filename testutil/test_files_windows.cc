@@ -132,8 +132,15 @@ TempDir::~TempDir() {
 }
 
 RunResult Run(const std::string& program, const std::vector<std::string>& argv,
-              const std::string& cwd) {
+              const std::string& cwd, const RunOptions& options) {
   RunResult result;
+  // A file-size limit, a umask and another standard output are POSIX
+  // options; the tests that need them do not run here.
+  if (options.file_size_limit >= 0 || options.umask >= 0 ||
+      !options.stdout_path.empty()) {
+    ADD_FAILURE() << "RunOptions are not supported on Windows";
+    return result;
+  }
   TempDir streams;
   const std::wstring out_path = Widen(streams / "stdout");
   const std::wstring err_path = Widen(streams / "stderr");

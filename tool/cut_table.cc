@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "tool/cut_table.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "tool/replace_file.h"
 
 diskimage::D88Reader g_reader;
 uint8_t g_diskBuffer[kBufferSize];
@@ -16,48 +18,25 @@ const CutEntry kCutTable[kCutTableRows] = {
     {"", 0, 0, 0},
 };
 
-namespace {
-
-// " は不完全です.\n" and " を書き込めません.\n", in Shift_JIS.
-const char kIncompleteMessage[] =
-    " \x82\xCD\x95\x73\x8A\xAE\x91\x53\x82\xC5\x82\xB7.\n";
-const char kCannotWriteMessage[] =
-    " \x82\xF0\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1.\n";
-
-void ReportFile(const char* name, const char* message) {
-  std::fputs(name, stderr);
-  std::fputs(message, stderr);
-}
-
-// Writes `length` bytes of `data` to a new file `name`.  On failure removes
-// the file if it was created and returns false.
-bool WriteFile(const char* name, const uint8_t* data, int length) {
-  std::FILE* out = std::fopen(name, "wb");
-  if (out == nullptr) return false;
-  bool ok = std::fwrite(data, 1, static_cast<size_t>(length), out) ==
-            static_cast<size_t>(length);
-  // The data may reach the file only when the stream is flushed on close.
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok) std::remove(name);
-  return ok;
-}
-
-}  // namespace
-
-bool CutFile(const char* name, int track, int c, int h, int r, int n,
-             int offset, int length, bool* write_failed) {
-  if (offset < 0 || length < 0 || offset > kBufferSize - length) return false;
+CutResult CutFile(const char* path, int track, int c, int h, int r, int n,
+                  int offset, int length) {
+  if (offset < 0 || length < 0 || offset > kBufferSize - length) {
+    return CutResult::kSkipped;
+  }
   const int span = offset + length;
   std::memset(g_diskBuffer, 0, static_cast<size_t>(span));
-  const int got = g_reader.ReadSectors(track, c, h, r, n, g_diskBuffer, span);
-  if (got == 0) return false;
+  diskimage::SpanReport report;
+  const int got =
+      g_reader.ReadSectors(track, c, h, r, n, g_diskBuffer, span, &report);
+  if (got == 0) return CutResult::kSkipped;
 
-  std::printf("cutting ... %s\n", name);
-  if (!WriteFile(name, g_diskBuffer + offset, length)) {
-    ReportFile(name, kCannotWriteMessage);
-    if (write_failed != nullptr) *write_failed = true;
-    return false;
+  if (!ReplaceFile(path, g_diskBuffer + offset, static_cast<size_t>(length))) {
+    return CutResult::kWriteFailed;
   }
-  if (got < span) ReportFile(name, kIncompleteMessage);
-  return true;
+  const bool broke_off = got < span;
+  if (report.error_pieces > 0) {
+    return broke_off ? CutResult::kCutBrokenOffUnreadable
+                     : CutResult::kCutUnreadable;
+  }
+  return broke_off ? CutResult::kCutBrokenOff : CutResult::kCut;
 }

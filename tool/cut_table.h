@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pieces d88cut cuts out of Disk A, and the cutter that writes them.
 //
 // Every piece starts at the beginning of a 256-byte sector (size code N = 1)
@@ -21,7 +22,7 @@ extern diskimage::D88Reader g_reader;
 extern uint8_t g_diskBuffer[kBufferSize];
 
 struct CutEntry {
-  char name[260];  // output file, relative to the current directory
+  char name[260];  // output file, relative to the output directory
   int track;       // track index of the first sector (cylinder * 2 + head)
   int sector;      // sector number R of the first sector
   int length;      // bytes to cut; 0 marks the end of the table
@@ -31,24 +32,41 @@ struct CutEntry {
 constexpr int kCutTableRows = 7;
 extern const CutEntry kCutTable[kCutTableRows];
 
+// What CutFile did with one piece.
+enum class CutResult {
+  // Nothing read and nothing written: the span lies outside g_diskBuffer, or
+  // its first sector is missing or short.
+  kSkipped,
+  // The file holds the whole span, and no sector it came from is marked
+  // unreadable.
+  kCut,
+  // The span broke off: the file holds what was read, then zeros.
+  kCutBrokenOff,
+  // The file was written, and some of its bytes come from sectors the dump
+  // marks unreadable (an error status; see diskimage::IsErrorStatus).
+  kCutUnreadable,
+  // Both of the above.
+  kCutBrokenOffUnreadable,
+  // The file could not be written; whatever stood under its name is left as
+  // it was.
+  kWriteFailed,
+};
+
 // Reads offset + length bytes of the current image of g_reader into
 // g_diskBuffer, starting at sector (c, h, r, n) of track index `track`, and
 // writes the `length` bytes after the first `offset` of them to the file
-// `name`, replacing any file of that name.  The part of the buffer it uses is
-// zeroed first, so a span that breaks off leaves zeros, never older data,
-// after the bytes that did arrive.
+// `path` (see ReplaceFile: a new file renamed over whatever stood there).
+// The part of the buffer it uses is zeroed first, so a span that breaks off
+// leaves zeros, never older data, after the bytes that did arrive.  Prints
+// nothing.
 //
-// Returns false, printing nothing and writing no file, when offset or length
-// is negative, when offset + length exceeds kBufferSize, or when not even the
-// first sector could be read whole.  Otherwise prints "cutting ... NAME" on
-// standard output and writes the file at full length; where the span broke
-// off it then warns on standard error that NAME is incomplete, and still
-// returns true.
-//
-// When the file cannot be created, written or closed, reports it on standard
-// error, removes what it had created, sets *write_failed (when not null) to
-// true and returns false.  *write_failed is never set to false.
-bool CutFile(const char* name, int track, int c, int h, int r, int n,
-             int offset, int length, bool* write_failed = nullptr);
+// Returns kSkipped, writing no file, when offset or length is negative, when
+// offset + length exceeds kBufferSize, or when not even the first sector
+// could be read whole.  Returns kWriteFailed when the file could not be
+// written.  Otherwise the file holds `length` bytes and the result says
+// whether the span broke off and whether any piece of it that delivered
+// bytes came from a sector with an error status.
+CutResult CutFile(const char* path, int track, int c, int h, int r, int n,
+                  int offset, int length);
 
 #endif  // TOOL_CUT_TABLE_H_

@@ -1,9 +1,15 @@
+// SPDX-License-Identifier: MIT
 #include "tool/d88cut.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "tool/cut_table.h"
 #include "tool/disk_labels.h"
+#include "tool/version.h"
 
 namespace {
 
@@ -16,6 +22,33 @@ const char kDiskAMessage[] =
     "Disk A \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
 const char kDiskBMessage[] =
     "Disk B \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
+// These follow a cut file's name on standard error, in Shift_JIS:
+// " は不完全です.\n" (the span broke off), " を書き込めません.\n" (the file
+// could not be written), " にはエラーのあるセクタがあります.\n" (some of its
+// bytes come from sectors the dump marks unreadable).
+const char kIncompleteMessage[] =
+    " \x82\xCD\x95\x73\x8A\xAE\x91\x53\x82\xC5\x82\xB7.\n";
+const char kCannotWriteMessage[] =
+    " \x82\xF0\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1.\n";
+const char kUnreadableMessage[] =
+    " \x82\xC9\x82\xCD\x83\x47\x83\x89\x81\x5B\x82\xCC\x82\xA0\x82\xE9\x83\x5A"
+    "\x83\x4E\x83\x5E\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7.\n";
+// "標準出力に書き込めません.\n" in Shift_JIS.
+const char kCannotWriteStdoutMessage[] =
+    "\x95\x57\x8F\x80\x8F\x6F\x97\xCD\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF"
+    "\x82\xDC\x82\xB9\x82\xF1.\n";
+
+const char kHelpText[] =
+    "Usage: d88cut [-C DIR] [--] FILE\n"
+    "       d88cut --help | --version\n"
+    "Recognises Disk A and Disk B in the D88 file FILE and cuts the six data\n"
+    "files of every Disk A into the current directory.\n"
+    "\n"
+    "  -C DIR, --directory=DIR  write the cut files into DIR, which must "
+    "exist\n"
+    "  --help                   show this help and exit\n"
+    "  --version                show the version and exit\n"
+    "  --                       end of the options: FILE may start with '-'\n";
 
 // The name the usage message shows: the invocation name, or the tool's own
 // name where the command line carries none.
@@ -24,25 +57,157 @@ const char* InvocationName(int argc, char** argv) {
   return argv[0];
 }
 
-// Cuts every row of kCutTable out of the current image.  Returns false when
-// a file could not be written.
-bool CutDiskA() {
-  bool write_failed = false;
-  for (const CutEntry* row = kCutTable; row->length != 0; ++row) {
-    CutFile(row->name, row->track, row->track / 2, row->track % 2, row->sector,
-            1, 0, row->length, &write_failed);
+void PrintUsage(int argc, char** argv) {
+  std::fprintf(stderr, "Usage: %s [d88file]\n", InvocationName(argc, argv));
+}
+
+// What the command line asks for.
+enum class Request { kCut, kHelp, kVersion, kError };
+
+struct CommandLine {
+  Request request = Request::kCut;
+  const char* file = nullptr;
+  const char* directory = nullptr;  // null: the current directory
+};
+
+// Reads the options and the one FILE.  Options may stand before or after
+// FILE; "--" ends them.  On an error prints what is wrong and the usage line
+// to standard error and returns kError.
+CommandLine ParseCommandLine(int argc, char** argv) {
+  CommandLine line;
+  int operands = 0;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (options_ended || arg[0] != '-' || arg[1] == '\0') {
+      if (operands++ == 0) line.file = arg;
+      continue;
+    }
+    if (std::strcmp(arg, "--") == 0) {
+      options_ended = true;
+    } else if (std::strcmp(arg, "--help") == 0) {
+      line.request = Request::kHelp;
+      return line;
+    } else if (std::strcmp(arg, "--version") == 0) {
+      line.request = Request::kVersion;
+      return line;
+    } else if (std::strcmp(arg, "-C") == 0 ||
+               std::strcmp(arg, "--directory") == 0) {
+      if (i + 1 == argc) {
+        std::fprintf(stderr, "d88cut: %s needs a directory\n", arg);
+        PrintUsage(argc, argv);
+        line.request = Request::kError;
+        return line;
+      }
+      line.directory = argv[++i];
+    } else if (std::strncmp(arg, "--directory=", 12) == 0) {
+      line.directory = arg + 12;
+    } else if (arg[1] == 'C') {
+      line.directory = arg + 2;  // -CDIR
+    } else {
+      std::fprintf(stderr, "d88cut: unknown option %s\n", arg);
+      PrintUsage(argc, argv);
+      line.request = Request::kError;
+      return line;
+    }
   }
-  return !write_failed;
+  if (operands != 1) {
+    PrintUsage(argc, argv);
+    line.request = Request::kError;
+  }
+  return line;
+}
+
+bool IsDirectory(const char* path) {
+  struct stat info;
+  return path[0] != '\0' && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Where the cut file `name` goes: `directory`/`name`, or `name` itself.
+std::string OutputPath(const char* directory, const char* name) {
+  if (directory == nullptr) return name;
+  std::string path = directory;
+#ifdef _WIN32
+  const bool ends_in_separator =
+      !path.empty() && (path.back() == '/' || path.back() == '\\');
+#else
+  const bool ends_in_separator = !path.empty() && path.back() == '/';
+#endif
+  if (!ends_in_separator) path += '/';
+  return path + name;
+}
+
+void ReportFile(const char* name, const char* message) {
+  std::fputs(name, stderr);
+  std::fputs(message, stderr);
+}
+
+// Cuts every row of kCutTable out of the current image into `directory`,
+// printing what each cut did.  Returns false when a file could not be
+// written.
+bool CutDiskA(const char* directory) {
+  bool all_written = true;
+  for (const CutEntry* row = kCutTable; row->length != 0; ++row) {
+    const CutResult result =
+        CutFile(OutputPath(directory, row->name).c_str(), row->track,
+                row->track / 2, row->track % 2, row->sector, 1, 0, row->length);
+    if (result != CutResult::kSkipped) {
+      std::printf("cutting ... %s\n", row->name);
+    }
+    switch (result) {
+      case CutResult::kSkipped:
+      case CutResult::kCut:
+        break;
+      case CutResult::kCutBrokenOff:
+        ReportFile(row->name, kIncompleteMessage);
+        break;
+      case CutResult::kCutUnreadable:
+        ReportFile(row->name, kUnreadableMessage);
+        break;
+      case CutResult::kCutBrokenOffUnreadable:
+        ReportFile(row->name, kIncompleteMessage);
+        ReportFile(row->name, kUnreadableMessage);
+        break;
+      case CutResult::kWriteFailed:
+        ReportFile(row->name, kCannotWriteMessage);
+        all_written = false;
+        break;
+    }
+  }
+  return all_written;
+}
+
+// Flushes standard output; when it failed, now or earlier in this run,
+// reports it on standard error and returns false.
+bool FinishStandardOutput() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fputs(kCannotWriteStdoutMessage, stderr);
+  return false;
 }
 
 }  // namespace
 
 int RunD88Cut(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "Usage: %s [d88file]\n", InvocationName(argc, argv));
+  // A failure of an earlier run in this process is not this run's.
+  std::clearerr(stdout);
+  const CommandLine line = ParseCommandLine(argc, argv);
+  switch (line.request) {
+    case Request::kError:
+      return 1;
+    case Request::kHelp:
+      std::fputs(kHelpText, stdout);
+      return FinishStandardOutput() ? 0 : 1;
+    case Request::kVersion:
+      std::fputs("d88cut " D88CUT_VERSION "\n", stdout);
+      return FinishStandardOutput() ? 0 : 1;
+    case Request::kCut:
+      break;
+  }
+  if (line.directory != nullptr && !IsDirectory(line.directory)) {
+    std::fprintf(stderr, "d88cut: %s: no such directory\n", line.directory);
     return 1;
   }
-  if (!g_reader.Open(argv[1])) {
+  if (!g_reader.Open(line.file)) {
     std::fputs(kCannotOpenMessage, stderr);
     return 1;
   }
@@ -59,7 +224,7 @@ int RunD88Cut(int argc, char** argv) {
     switch (RecognizeDisk(g_diskBuffer)) {
       case Disk::kDiskA:
         std::fputs(kDiskAMessage, stdout);
-        if (!CutDiskA()) all_written = false;
+        if (!CutDiskA(line.directory)) all_written = false;
         break;
       case Disk::kDiskB:
         std::fputs(kDiskBMessage, stdout);
@@ -68,5 +233,8 @@ int RunD88Cut(int argc, char** argv) {
         break;
     }
   }
-  return all_written ? 0 : 1;
+  // Lines that did not reach standard output are reported once, at the end,
+  // after every file has been cut.
+  const bool output_written = FinishStandardOutput();
+  return all_written && output_written ? 0 : 1;
 }

@@ -1,14 +1,24 @@
+// SPDX-License-Identifier: MIT
 // The d88cut command: lists the images of a D88 file, recognises Disk A and
 // Disk B by their boot records, and cuts the pieces of kCutTable out of every
-// Disk A into files in the current directory.
+// Disk A into files in the current directory, or in the directory that -C
+// names.
 
 #ifndef TOOL_D88CUT_H_
 #define TOOL_D88CUT_H_
 
-// Runs the command with main's arguments; returns the exit status: 1 for a
-// wrong argument count, a file that cannot be opened, or a cut file that
-// could not be written; 0 otherwise, whether or not any disk was found.
-// Uses g_reader and g_diskBuffer, and may be called more than once.
+// Runs the command with main's arguments:
+//
+//   d88cut [-C DIR | --directory=DIR] [--] FILE
+//   d88cut --help | --version
+//
+// Returns the exit status: 0 for --help and --version, and for a run in
+// which every cut file was written and standard output took every line,
+// whether or not any disk was found; 1 for a wrong argument count, an
+// unknown option, a DIR that is not a directory, a FILE that cannot be
+// opened, a cut file that could not be written, or a standard output that
+// could not be written.  Uses g_reader and g_diskBuffer, changes no working
+// directory, and may be called more than once in a process.
 int RunD88Cut(int argc, char** argv);
 
 #endif  // TOOL_D88CUT_H_

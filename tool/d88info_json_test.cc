@@ -55,7 +55,7 @@ ImageBuilder Eventful() {
 
 TEST(D88InfoJsonTest, SameFactsAsTheText) {
   TempDir dir;
-  d88test::WriteFile(dir / "in.d88", Eventful().Build());
+  ASSERT_TRUE(d88test::WriteFile(dir / "in.d88", Eventful().Build()));
   const std::vector<std::string> files = {"in.d88", "absent.d88"};
   std::vector<std::string> text_args = {"d88info"};
   text_args.insert(text_args.end(), files.begin(), files.end());
@@ -166,8 +166,8 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
 // calls prints what the command alone prints.
 TEST(D88InfoJsonTest, RunTwiceInOneProcess) {
   TempDir dir;
-  d88test::WriteFile(dir / "a.d88", Eventful().Build());
-  d88test::WriteFile(dir / "b.d88", d88test::SampleFile());
+  ASSERT_TRUE(d88test::WriteFile(dir / "a.d88", Eventful().Build()));
+  ASSERT_TRUE(d88test::WriteFile(dir / "b.d88", d88test::SampleFile()));
   const std::string a = dir / "a.d88";
   const std::string b = dir / "b.d88";
   const RunResult alone = d88test::Run(D88INFO_BINARY, {"d88info", b}, ".");

@@ -64,7 +64,7 @@ std::string AfterDiskLine(const std::string& out) {
 class D88InfoLayoutTest : public ::testing::Test {
  protected:
   RunResult RunOn(const std::string& bytes) {
-    d88test::WriteFile(dir_ / "in.d88", bytes);
+    if (!d88test::WriteFile(dir_ / "in.d88", bytes)) return RunResult();
     RunResult result =
         d88test::Run(D88INFO_BINARY, {"d88info", "in.d88"}, dir_.path());
     EXPECT_EQ(result.exit_status, 0);
@@ -332,8 +332,8 @@ TEST_F(D88InfoLayoutTest, RawImages) {
   disk.SetBootLabel(d88test::kDiskALabelBytes);
   const std::string raw = disk.BuildRaw2D();
   ASSERT_EQ(raw.size(), 327680u);
-  d88test::WriteFile(dir_ / "disk.2d", raw);
-  d88test::WriteFile(dir_ / "long.2d", raw + '\0');
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "disk.2d", raw));
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "long.2d", raw + '\0'));
   const RunResult result = d88test::Run(
       D88INFO_BINARY, {"d88info", "disk.2d", "long.2d"}, dir_.path());
   EXPECT_EQ(result.exit_status, 0);

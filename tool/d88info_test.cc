@@ -59,7 +59,7 @@ class D88InfoTest : public ::testing::Test {
   // Runs d88info on `bytes`, stored as "in.d88" in the work directory, and
   // checks that it succeeds quietly and leaves only its input behind.
   RunResult RunOn(const std::string& bytes) {
-    d88test::WriteFile(dir_ / "in.d88", bytes);
+    if (!d88test::WriteFile(dir_ / "in.d88", bytes)) return RunResult();
     RunResult result = RunArgs({"d88info", "in.d88"});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.err, "");
@@ -388,7 +388,7 @@ TEST_F(D88InfoTest, AtMost64ImagesAreListed) {
 
 // Each row is a command line; the options may stand anywhere before "--".
 TEST_F(D88InfoTest, CommandLines) {
-  d88test::WriteFile(dir_ / "-x.d88", std::string(687, '\0'));
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "-x.d88", std::string(687, '\0')));
   const std::string usage = "Usage: d88info [--json] FILE...\n";
   const std::string dash_file =
       "file: -x.d88\n"
@@ -458,8 +458,8 @@ TEST_F(D88InfoTest, CommandLines) {
 // Several files are reported in turn, a blank line between them; one that
 // cannot be opened is named on standard error and makes the status 1.
 TEST_F(D88InfoTest, SeveralFilesOneMissing) {
-  d88test::WriteFile(dir_ / "a.d88", std::string(687, '\0'));
-  d88test::WriteFile(dir_ / "b.d88", "");
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "a.d88", std::string(687, '\0')));
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "b.d88", ""));
   const RunResult result = RunArgs({"d88info", "a.d88", "absent.d88", "b.d88"});
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.out,
@@ -482,7 +482,7 @@ TEST_F(D88InfoTest, StandardOutputThatCannotBeWritten) {
 #else
   struct stat info;
   if (stat("/dev/full", &info) != 0) GTEST_SKIP() << "no /dev/full";
-  d88test::WriteFile(dir_ / "in.d88", d88test::SampleFile());
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "in.d88", d88test::SampleFile()));
   for (const char* option : {"", "--json "}) {
     SCOPED_TRACE(option);
     const std::string command = "cd '" + dir_.path() + "' && '" +

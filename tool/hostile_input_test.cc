@@ -192,7 +192,7 @@ TEST(HostileInputTest, EachBrokenFieldHasItsOutcome) {
   for (const Case& test : Cases()) {
     SCOPED_TRACE(test.label);
     d88test::TempDir dir;
-    d88test::WriteFile(dir / "in.d88", test.bytes);
+    ASSERT_TRUE(d88test::WriteFile(dir / "in.d88", test.bytes));
     const d88test::RunResult result =
         d88test::Run(D88CUT_BINARY, {"d88cut", "in.d88"}, dir.path());
     EXPECT_EQ(result.exit_status, 0);

@@ -37,8 +37,9 @@ struct Outcome {
 // Runs d88cut on `bytes` stored as `name` in a fresh directory.
 Outcome CutAs(const std::string& name, const std::string& bytes) {
   TempDir dir;
-  d88test::WriteFile(dir / name, bytes);
   Outcome outcome;
+  // An exit status of -1 fails the caller's first check.
+  if (!d88test::WriteFile(dir / name, bytes)) return outcome;
   outcome.result = d88test::Run(D88CUT_BINARY, {"d88cut", name}, dir.path());
   outcome.files = d88test::DirContents(dir.path());
   outcome.files.erase(name);

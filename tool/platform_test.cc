@@ -162,8 +162,8 @@ TEST_F(PlatformTest, LongPathToTheD88File) {
 #ifdef _WIN32
 TEST_F(PlatformTest, ReadOnlyFileAndDirectoryAreNotReplaced) {
   const ImageBuilder disk = DiskA(23);
-  d88test::WriteFile(dir_ / "in.d88", disk.Build());
-  d88test::WriteFile(dir_ / "PROG2", "kept");
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "in.d88", disk.Build()));
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "PROG2", "kept"));
   const std::wstring prog2 = fs::u8path(dir_ / "PROG2").wstring();
   ASSERT_TRUE(SetFileAttributesW(prog2.c_str(), FILE_ATTRIBUTE_READONLY));
   // Wine run as root does not enforce the attribute (it maps it to the Unix

@@ -200,7 +200,7 @@ TEST_P(TruncationSweepTest, EveryPrefixEndsNormallyAndTellsTheTruth) {
     ASSERT_LE(size, bytes.size());
     SCOPED_TRACE("prefix of " + std::to_string(size) + " bytes");
     d88test::TempDir dir;
-    d88test::WriteFile(dir / "in.d88", bytes.substr(0, size));
+    ASSERT_TRUE(d88test::WriteFile(dir / "in.d88", bytes.substr(0, size)));
     const d88test::RunResult result =
         d88test::Run(D88CUT_BINARY, {"d88cut", "in.d88"}, dir.path());
     const Expected expected = ForPrefix(size);

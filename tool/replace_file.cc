@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#include "tool/replace_file.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Tries this many scratch names before giving up: each name is new unless
+// another process made it first.
+constexpr int kScratchAttempts = 100;
+
+#ifdef _WIN32
+
+std::wstring Widen(const std::string& path) {
+  const int size = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  if (size <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), size);
+  wide.resize(static_cast<size_t>(size - 1));
+  return wide;
+}
+
+int CreateExclusive(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  if (wide.empty()) return -1;
+  return _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                _S_IREAD | _S_IWRITE);
+}
+
+std::FILE* StreamOf(int fd) { return _fdopen(fd, "wb"); }
+void CloseFd(int fd) { _close(fd); }
+long ProcessId() { return static_cast<long>(_getpid()); }
+
+void RemoveFile(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  if (!wide.empty()) _wunlink(wide.c_str());
+}
+
+bool RenameOver(const std::string& from, const std::string& to) {
+  const std::wstring wide_from = Widen(from);
+  const std::wstring wide_to = Widen(to);
+  return !wide_from.empty() && !wide_to.empty() &&
+         MoveFileExW(wide_from.c_str(), wide_to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+#else
+
+int CreateExclusive(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+std::FILE* StreamOf(int fd) { return fdopen(fd, "wb"); }
+void CloseFd(int fd) { close(fd); }
+long ProcessId() { return static_cast<long>(getpid()); }
+void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+
+bool RenameOver(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+#endif
+
+// Creates a new scratch file beside `path`: the same directory, a name made
+// of the file's own name, the process id and a counter.  Returns its
+// descriptor and sets *scratch to its path, or returns -1.
+int CreateScratch(const std::string& path, std::string* scratch) {
+  static unsigned long counter = 0;
+  for (int attempt = 0; attempt < kScratchAttempts; ++attempt) {
+    *scratch = path + ".tmp" + std::to_string(ProcessId()) + "-" +
+               std::to_string(counter++);
+    const int fd = CreateExclusive(*scratch);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& path, const uint8_t* data, size_t length) {
+  std::string scratch;
+  const int fd = CreateScratch(path, &scratch);
+  if (fd < 0) return false;
+  std::FILE* out = StreamOf(fd);
+  if (out == nullptr) {
+    CloseFd(fd);
+    RemoveFile(scratch);
+    return false;
+  }
+  bool ok = std::fwrite(data, 1, length, out) == length;
+  ok = std::fflush(out) == 0 && ok;
+  ok = std::fclose(out) == 0 && ok;
+  ok = ok && RenameOver(scratch, path);
+  if (!ok) RemoveFile(scratch);
+  return ok;
+}

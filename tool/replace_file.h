@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// Replacing a file with new content, never through a link and never at the
+// cost of what stood there before.  The only code of the tool that calls the
+// operating system's file primitives directly.
+
+#ifndef TOOL_REPLACE_FILE_H_
+#define TOOL_REPLACE_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Writes the `length` bytes at `data` to a new scratch file in the directory
+// of `path` (created exclusively, so it is neither a link nor a file that
+// existed, with the permissions 0666 less the umask), flushes and closes it,
+// then renames it over `path` in one step.  What stood under `path` (a
+// regular file, or a symbolic link, which is replaced itself, never its
+// target) is replaced only by the complete new file.
+//
+// Returns true on success.  Returns false when creating the scratch file, a
+// write, the flush, the close or the rename fails (a directory under `path`,
+// for one, or a read-only file on Windows); the scratch file is then removed
+// and `path` is left exactly as it was.
+//
+// POSIX: open(O_CREAT | O_EXCL) and rename().  Windows: _wopen(_O_CREAT |
+// _O_EXCL) and MoveFileExW(MOVEFILE_REPLACE_EXISTING), with the path taken
+// in the ANSI code page.
+bool ReplaceFile(const std::string& path, const uint8_t* data, size_t length);
+
+#endif  // TOOL_REPLACE_FILE_H_
