@@ -559,7 +559,9 @@ TEST(D88CutReplaceTest, WhatStandsUnderEachName) {
        {}},
       // Files may hold 12,288 bytes: PROG1 (14,080), NORMAL (36,864) and
       // POCO (34,816) cannot be written; the earlier PROG1 and NORMAL keep
-      // their content and the link POCO keeps pointing where it pointed.
+      // their content and the link POCO keeps pointing where it pointed,
+      // while SASURAI (12,288) replaces its earlier file.  "OUTSIDE" stands
+      // for the other directory's path.
       {"a size limit over earlier files",
        [](const TempDir& here, const TempDir& outside) {
          ASSERT_TRUE(d88test::WriteFile(here / "PROG1", "old PROG1"));
@@ -575,7 +577,7 @@ TEST(D88CutReplaceTest, WhatStandsUnderEachName) {
            kCannotWrite,
        with({{"PROG1", "old PROG1"},
              {"NORMAL", "old NORMAL"},
-             {"POCO", "->" + std::string("OUTSIDE/target")}}),
+             {"POCO", "->OUTSIDE/target"}}),
        {{"target", "precious"}}},
   };
   const std::string bytes = disk.Build();
