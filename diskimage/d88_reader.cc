@@ -1,5 +1,6 @@
 #include "diskimage/d88_reader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -79,6 +80,10 @@ D88Reader::D88Reader()
       image_format_(ImageFormat::kD88),
       image_name_(),
       indexed_records_(0),
+      loaded_tracks_(0),
+      sorted_offsets_(),
+      offsets_sorted_(false),
+      window_capacity_(0),
       window_start_(-1),
       window_length_(0),
       window_at_end_(false) {}
@@ -93,7 +98,11 @@ bool D88Reader::Open(const char* path) {
     write_protect_ = -1;
     return true;
   }
-  return OpenStream(std::fopen(path, "rb"), path);
+  std::FILE* file = std::fopen(path, "rb");
+  // Every read is sized by the reader; a stream buffer would only copy the
+  // bytes once more and read past what is needed.
+  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+  return OpenStream(file, path);
 }
 
 void D88Reader::Close() {
@@ -108,12 +117,14 @@ void D88Reader::Close() {
 }
 
 void D88Reader::ForgetTracks() {
-  for (TrackIndex& track : tracks_) {
+  for (int i = 0; loaded_tracks_ > 0 && i < kTrackCount; ++i) {
+    TrackIndex& track = tracks_[i];
+    if (!track.loaded) continue;
     track.loaded = false;
     track.ended = false;
-    track.resume = 0;
     // A hostile image's records are let go of, not kept as spare room.
     std::vector<IndexedRecord>().swap(track.records);
+    --loaded_tracks_;
   }
   indexed_records_ = 0;
   window_start_ = -1;
@@ -125,15 +136,12 @@ bool D88Reader::OpenStream(std::FILE* stream, const char* name) {
   Close();
   if (stream == nullptr) return false;
   file_ = stream;
-  // Every read is sized by the reader; a stream buffer would only copy the
-  // bytes once more and read past what is needed.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
 
   if (HasRaw2DName(name) && std::fseek(file_, 0, SEEK_END) == 0 &&
       std::ftell(file_) == kRaw2DSize) {
     // fopen accepts a directory on some systems; the first read then fails
     // with an error rather than at the end of the file.
-    if (Fetch(0, 1, 1) == 0 && std::ferror(file_)) {
+    if (Fetch(0, 1, 1, -1) == 0 && std::ferror(file_)) {
       Close();
       return false;
     }
@@ -149,7 +157,7 @@ bool D88Reader::OpenStream(std::FILE* stream, const char* name) {
     const int32_t offset = ToSigned32(running);
     if (offset < 0) break;
     image_offsets_[image_count_] = offset;
-    const int got = Fetch(offset, kHeaderSize, kHeaderSize);
+    const int got = Fetch(offset, kHeaderSize, kHeaderSize, -1);
     if (offset == 0 && got < kHeaderSize && std::ferror(file_)) {
       // As above: a directory, or a file that cannot be read at all.
       Close();
@@ -174,6 +182,7 @@ int D88Reader::GetImageOffset(int index) const {
 bool D88Reader::SelectImage(int index) {
   if (file_ == nullptr) return false;
   ForgetTracks();
+  offsets_sorted_ = false;
   image_base_ = -1;
   media_type_ = -1;
   write_protect_ = -1;
@@ -195,7 +204,7 @@ bool D88Reader::SelectImage(int index) {
   }
 
   const int32_t base = image_offsets_[index];
-  if (Fetch(base, kHeaderSize, kHeaderSize) < kHeaderSize) return false;
+  if (Fetch(base, kHeaderSize, kHeaderSize, -1) < kHeaderSize) return false;
   const uint8_t* header = Window(base);
   image_format_ = ImageFormat::kD88;
   image_base_ = base;
@@ -248,7 +257,7 @@ bool D88Reader::SeekTo(int64_t pos) {
   return ok;
 }
 
-int D88Reader::Fetch(int64_t pos, int size, int64_t ahead) {
+int D88Reader::Fetch(int64_t pos, int size, int64_t ahead, int track) {
   const int64_t window_end = window_start_ + window_length_;
   const bool inside =
       window_start_ >= 0 && pos >= window_start_ && pos <= window_end;
@@ -257,18 +266,22 @@ int D88Reader::Fetch(int64_t pos, int size, int64_t ahead) {
     if (have >= size) return size;
     if (window_at_end_) return static_cast<int>(have);
   }
+  if (ahead <= 0) ahead = TrackAhead(track, pos);
   int64_t wanted = ahead > size ? ahead : size;
   if (wanted > kWindowSize) wanted = size > kWindowSize ? size : kWindowSize;
-  if (window_.size() < static_cast<size_t>(wanted)) {
-    window_.resize(static_cast<size_t>(wanted));
+  // Where the stream stands at the window's end, the bytes from `pos` on
+  // are kept and the read goes on from there, without a seek.
+  const bool read_on = inside && file_pos_ == window_end;
+  const int64_t kept = read_on ? window_end - pos : 0;
+  if (window_capacity_ < wanted) {
+    std::unique_ptr<uint8_t[]> larger(new uint8_t[wanted]);
+    if (kept > 0) std::memcpy(larger.get(), Window(pos), kept);
+    window_ = std::move(larger);
+    window_capacity_ = wanted;
+  } else if (kept > 0) {
+    std::memmove(window_.get(), Window(pos), static_cast<size_t>(kept));
   }
-  int64_t kept = 0;
-  if (inside && file_pos_ == window_end) {
-    // The stream stands at the window's end: keep the bytes from `pos` on
-    // and read on from there, without a seek.
-    kept = window_end - pos;
-    std::memmove(window_.data(), Window(pos), static_cast<size_t>(kept));
-  } else if (!SeekTo(pos)) {
+  if (!read_on && !SeekTo(pos)) {
     window_start_ = pos;
     window_length_ = 0;
     window_at_end_ = true;
@@ -276,7 +289,7 @@ int D88Reader::Fetch(int64_t pos, int size, int64_t ahead) {
   }
   window_start_ = pos;
   const size_t asked = static_cast<size_t>(wanted - kept);
-  const size_t got = std::fread(window_.data() + kept, 1, asked, file_);
+  const size_t got = std::fread(window_.get() + kept, 1, asked, file_);
   window_length_ = kept + static_cast<int64_t>(got);
   window_at_end_ = got < asked;
   // After a short read the stream's end-of-file flag is set; the next read
@@ -285,19 +298,24 @@ int D88Reader::Fetch(int64_t pos, int size, int64_t ahead) {
   return window_length_ < size ? static_cast<int>(window_length_) : size;
 }
 
-int64_t D88Reader::TrackAhead(int track, int64_t pos) const {
-  const int64_t ahead = TrackHintEnd(track) - pos;
+int64_t D88Reader::TrackAhead(int track, int64_t pos) {
+  TrackIndex& index = tracks_[track];
+  if (index.hint_end < 0) index.hint_end = TrackHintEnd(track);
+  const int64_t ahead = index.hint_end - pos;
   return ahead > kReadChunk ? ahead : kReadChunk;
 }
 
-int64_t D88Reader::TrackHintEnd(int track) const {
+int64_t D88Reader::TrackHintEnd(int track) {
+  if (!offsets_sorted_) {
+    std::copy(track_offsets_, track_offsets_ + table_length_, sorted_offsets_);
+    std::sort(sorted_offsets_, sorted_offsets_ + table_length_);
+    offsets_sorted_ = true;
+  }
   const int32_t offset = track_offsets_[track];
   int64_t end = disk_size_ > offset ? disk_size_ : offset;
-  for (int i = 0; i < table_length_; ++i) {
-    if (track_offsets_[i] > offset && track_offsets_[i] < end) {
-      end = track_offsets_[i];
-    }
-  }
+  const int32_t* next = std::upper_bound(
+      sorted_offsets_, sorted_offsets_ + table_length_, offset);
+  if (next != sorted_offsets_ + table_length_ && *next < end) end = *next;
   return static_cast<int64_t>(image_base_) + end;
 }
 
@@ -330,7 +348,10 @@ bool D88Reader::BeginWalk(int track, int64_t ahead, Walk* walk) {
       }
       indexed_records_ += kRawSectors;
       index.ended = true;
+      index.hint_end =
+          static_cast<int64_t>(track + 1) * kRawSectors * kRawSectorSize;
       index.loaded = true;
+      ++loaded_tracks_;
     }
   } else {
     const int32_t offset = track_offsets_[track];
@@ -341,7 +362,9 @@ bool D88Reader::BeginWalk(int track, int64_t ahead, Walk* walk) {
     if (!index.loaded) {
       // The D88 loader walks the records as they are asked for (Step).
       index.resume = static_cast<int64_t>(image_base_) + offset;
+      index.hint_end = -1;  // worked out when a read needs it
       index.loaded = true;
+      ++loaded_tracks_;
     }
   }
   walk->track = track;
@@ -367,16 +390,15 @@ bool D88Reader::Step(Walk* walk, IndexedRecord* out) {
       }
       walk->pos = index.resume;
     }
-    int64_t ahead;
+    int64_t ahead = 0;  // to the track's end
     if (walk->ahead > 0) {
       // What the caller wants read ahead counts from where the walk first
       // needed the file: records walked past use it up.
       if (walk->fetched_from < 0) walk->fetched_from = walk->pos;
       ahead = walk->ahead - (walk->pos - walk->fetched_from);
-    } else {
-      ahead = TrackAhead(walk->track, walk->pos);
+      if (ahead < kSectorHeaderSize) ahead = kSectorHeaderSize;
     }
-    const int got = Fetch(walk->pos, kSectorHeaderSize, ahead);
+    const int got = Fetch(walk->pos, kSectorHeaderSize, ahead, walk->track);
     // Only a walk at the end of the index adds to it, while there is room.
     const bool keep = walk->next == indexed && !index.ended &&
                       indexed_records_ < kMaxIndexedRecords;
@@ -405,6 +427,20 @@ bool D88Reader::Step(Walk* walk, IndexedRecord* out) {
   return true;
 }
 
+int64_t D88Reader::SkipIndexed(Walk* walk) {
+  const TrackIndex& index = tracks_[walk->track];
+  const int64_t indexed = static_cast<int64_t>(index.records.size());
+  if (walk->done || walk->next >= indexed) return 0;
+  // Only the last record kept can end the walk by its sector count: the
+  // first walk keeps no record after one that does.
+  const IndexedRecord& last = index.records.back();
+  const int64_t skipped = indexed - walk->next;
+  walk->next = indexed;
+  walk->pos = last.data_pos + last.record.data_length;
+  if (walk->next == last.record.sector_count) walk->done = true;
+  return skipped;
+}
+
 bool D88Reader::Find(int track, int c, int h, int r, int n, int64_t ahead,
                      IndexedRecord* found) {
   Walk walk;
@@ -422,12 +458,12 @@ bool D88Reader::Find(int track, int c, int h, int r, int n, int64_t ahead,
   return false;
 }
 
-int D88Reader::ReadData(const IndexedRecord& found, uint8_t* dest, int limit,
-                        int64_t ahead) {
+int D88Reader::ReadData(int track, const IndexedRecord& found, uint8_t* dest,
+                        int limit, int64_t ahead) {
   const int wanted =
       found.record.data_length < limit ? found.record.data_length : limit;
   if (wanted <= 0) return 0;
-  const int got = Fetch(found.data_pos, wanted, ahead);
+  const int got = Fetch(found.data_pos, wanted, ahead, track);
   if (got > 0) std::memcpy(dest, Window(found.data_pos), got);
   return got;
 }
@@ -448,7 +484,7 @@ int D88Reader::ReadSector(int track, int c, int h, int r, int n, uint8_t* dest,
   IndexedRecord found;
   if (!Find(track, c, h, r, n, 0, &found)) return 0;
   *status = found.record.status;
-  return ReadData(found, dest, limit, TrackAhead(track, found.data_pos));
+  return ReadData(track, found, dest, limit, 0);
 }
 
 int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
@@ -473,7 +509,7 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
     IndexedRecord found;
     int got = 0;
     if (Find(track, c, h, r, n, ahead, &found)) {
-      got = ReadData(found, dest, piece, ahead - kSectorHeaderSize);
+      got = ReadData(track, found, dest, piece, ahead - kSectorHeaderSize);
       if (got > 0 && IsErrorStatus(found.record.status)) {
         if (report->error_pieces == 0) {
           report->error_track = track;
@@ -524,7 +560,10 @@ int64_t D88Reader::ListTrack(int track, SectorRecord* dest, int max_records,
   if (!BeginWalk(track, 0, &walk)) return 0;
   IndexedRecord record;
   int64_t walked = 0;
-  while (Step(&walk, &record)) {
+  for (;;) {
+    // Records that are not copied need not be met one by one.
+    if (walked >= max_records) walked += SkipIndexed(&walk);
+    if (!Step(&walk, &record)) break;
     if (walked < max_records) dest[walked] = record.record;
     ++walked;
   }

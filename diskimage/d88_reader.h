@@ -1,4 +1,4 @@
-// D88Reader: read-only access to a D88 disk-image file.
+// D88Reader: read-only access to a D88 disk-image file or a raw 2D image.
 //
 // A D88 file holds one or more floppy-disk images stored back to back.  Each
 // image starts with a 688-byte header:
@@ -46,9 +46,10 @@
 // every offset is checked against the image and every read is compared with
 // what the file delivered.  Nothing is printed.
 //
-// Memory and reads.  The first operation on a track after SelectImage walks
-// its sector headers once and keeps what it found (ID, status, data position
-// and length) for every later operation on that track; bytes are read ahead
+// Memory and reads.  After SelectImage each track's sector headers are read
+// from the file at most once, as far as the operations on the track need,
+// and what they say (ID, status, data position and length) is kept for every
+// later operation on that track; bytes are read ahead
 // into one window of at most kWindowSize bytes (a span read as far as the
 // span goes, other operations to the track's probable end), with a seek only
 // where the reads do not follow one another.  The reader keeps at most
@@ -72,6 +73,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace diskimage {
@@ -185,20 +187,22 @@ class D88Reader {
   bool Open(const char* path);
 
   // Closes any file opened earlier, takes ownership of `stream` (an open
-  // stream that reads the file in binary mode and on which no input or
-  // output has been done, as fopen or fmemopen return it; the reader makes it
-  // unbuffered, and closes it with fclose, also when this call fails) and
-  // lists the images it holds exactly as Open lists those of a file named
-  // `name`.  The name only decides whether the file is a raw 2D image (see
-  // above); a null name is no name, so the stream is read as a D88 file.
-  // The stream is read from its start.
+  // stream that reads the file in binary mode, e.g. from fopen or fmemopen;
+  // the reader closes it with fclose, also when this call fails) and lists
+  // the images it holds exactly as Open lists those of a file named `name`.
+  // The name only decides whether the file is a raw 2D image (see above); a
+  // null name is no name, so the stream is read as a D88 file.  The stream
+  // is read from its start, through the buffer the caller gave it (Open
+  // makes its own file unbuffered, as each read is sized by the reader; a
+  // memory stream reads fastest buffered).
   //
   // Returns false, with no file open and no images, when `stream` is null or
   // cannot be read; true otherwise, also when no image is listed.  What stays
   // as it was is as for Open.
   bool OpenStream(std::FILE* stream, const char* name);
 
-  // The format of the file the last Open opened; kNone when no file is open.
+  // The format of the file the last Open or OpenStream opened; kNone when no
+  // file is open.
   ImageFormat GetFormat() const;
 
   // Images listed by the last Open: 0 to kMaxImages.
@@ -340,9 +344,10 @@ class D88Reader {
   // What the reader knows of one track of the current image: the first
   // records of its walk, in file order.
   struct TrackIndex {
-    bool loaded = false;  // the format's loader has run since SelectImage
-    bool ended = false;   // the walk ends after `records`
-    int64_t resume = 0;   // file offset of the header after `records`
+    bool loaded = false;    // the format's loader has run since SelectImage
+    bool ended = false;     // the walk ends after `records`
+    int64_t resume = 0;     // file offset of the header after `records`
+    int64_t hint_end = -1;  // where the track probably ends; -1: not known
     std::vector<IndexedRecord> records;
   };
 
@@ -368,28 +373,34 @@ class D88Reader {
   bool BeginWalk(int track, int64_t ahead, Walk* walk);
   // The next record of the walk; false when the walk has ended.
   bool Step(Walk* walk, IndexedRecord* out);
+  // Moves the walk past the kept records it has not met yet, as Step would;
+  // returns how many it passed.
+  int64_t SkipIndexed(Walk* walk);
   // The first record on `track` with ID (c, h, r, n), by ReadSector's rules.
   bool Find(int track, int c, int h, int r, int n, int64_t ahead,
             IndexedRecord* found);
-  // Copies up to `limit` bytes of the record's data to `dest`; returns the
-  // count the file delivered.
-  int ReadData(const IndexedRecord& found, uint8_t* dest, int limit,
+  // Copies up to `limit` bytes of the data of `found`, a record of `track`,
+  // to `dest`, reading ahead as Fetch does; returns the count the file
+  // delivered.
+  int ReadData(int track, const IndexedRecord& found, uint8_t* dest, int limit,
                int64_t ahead);
 
   // Makes the bytes [pos, pos + size) available at Window(pos), reading at
   // least `ahead` bytes (at most kWindowSize) from `pos` when they are not
-  // all at hand.  Returns how many of them the file holds (<= size).
-  int Fetch(int64_t pos, int size, int64_t ahead);
+  // all at hand; an `ahead` of 0 reads to the probable end of `track`.
+  // Returns how many of them the file holds (<= size).
+  int Fetch(int64_t pos, int size, int64_t ahead, int track);
   const uint8_t* Window(int64_t pos) const {
-    return window_.data() + (pos - window_start_);
+    return window_.get() + (pos - window_start_);
   }
   bool SeekTo(int64_t pos);
 
   // The file offset at which the records of `track` probably end: the next
   // larger track offset of the table, or the image's end.
-  int64_t TrackHintEnd(int track) const;
-  // Bytes to read ahead from `pos` for a walk to the end of `track`.
-  int64_t TrackAhead(int track, int64_t pos) const;
+  int64_t TrackHintEnd(int track);
+  // Bytes to read ahead from `pos` for a walk to the end of `track`, which
+  // BeginWalk has loaded.
+  int64_t TrackAhead(int track, int64_t pos);
 
   std::FILE* file_;
   int64_t file_pos_;  // where the stream stands; -1 when not known
@@ -409,7 +420,13 @@ class D88Reader {
 
   TrackIndex tracks_[kTrackCount];
   int64_t indexed_records_;  // held in tracks_, at most kMaxIndexedRecords
-  std::vector<uint8_t> window_;
+  int loaded_tracks_;        // of tracks_
+  // The table's entries in ascending order, for TrackHintEnd; sorted when
+  // first needed after SelectImage.
+  int32_t sorted_offsets_[kTrackCount];
+  bool offsets_sorted_;
+  std::unique_ptr<uint8_t[]> window_;
+  int64_t window_capacity_;
   int64_t window_start_;
   int64_t window_length_;
   bool window_at_end_;  // the file ended (or failed) at the window's end
