@@ -38,6 +38,9 @@ constexpr int kRawSizeCode = 1;
 // lookup outside a span: the next tracks are likely to be walked too.
 constexpr int64_t kReadChunk = 64 * 1024;
 
+// Records' room a track keeps from one image to the next.
+constexpr size_t kKeptRecordRoom = 64;
+
 SectorRecord DecodeRecord(const uint8_t* header) {
   SectorRecord record;
   record.c = header[kIdCOffset];
@@ -122,8 +125,13 @@ void D88Reader::ForgetTracks() {
     if (!track.loaded) continue;
     track.loaded = false;
     track.ended = false;
-    // A hostile image's records are let go of, not kept as spare room.
-    std::vector<IndexedRecord>().swap(track.records);
+    // The room of a usual track is kept for the next image; a hostile
+    // image's records are let go of.
+    if (track.records.capacity() <= kKeptRecordRoom) {
+      track.records.clear();
+    } else {
+      std::vector<IndexedRecord>().swap(track.records);
+    }
     --loaded_tracks_;
   }
   indexed_records_ = 0;
@@ -302,21 +310,48 @@ int64_t D88Reader::TrackAhead(int track, int64_t pos) {
   TrackIndex& index = tracks_[track];
   if (index.hint_end < 0) index.hint_end = TrackHintEnd(track);
   const int64_t ahead = index.hint_end - pos;
-  return ahead > kReadChunk ? ahead : kReadChunk;
+  if (ahead >= kReadChunk) return ahead;
+  // The next tracks are likely to be walked too: read on to where a track
+  // starts, so that the next read follows this one without a seek.
+  const int64_t boundary = TrackStartFrom(pos + kReadChunk);
+  if (boundary > pos && boundary - pos <= kWindowSize) return boundary - pos;
+  return kReadChunk;
+}
+
+void D88Reader::SortOffsets() {
+  if (offsets_sorted_) return;
+  std::copy(track_offsets_, track_offsets_ + table_length_, sorted_offsets_);
+  std::sort(sorted_offsets_, sorted_offsets_ + table_length_);
+  offsets_sorted_ = true;
 }
 
 int64_t D88Reader::TrackHintEnd(int track) {
-  if (!offsets_sorted_) {
-    std::copy(track_offsets_, track_offsets_ + table_length_, sorted_offsets_);
-    std::sort(sorted_offsets_, sorted_offsets_ + table_length_);
-    offsets_sorted_ = true;
-  }
+  SortOffsets();
   const int32_t offset = track_offsets_[track];
   int64_t end = disk_size_ > offset ? disk_size_ : offset;
   const int32_t* next = std::upper_bound(
       sorted_offsets_, sorted_offsets_ + table_length_, offset);
   if (next != sorted_offsets_ + table_length_ && *next < end) end = *next;
   return static_cast<int64_t>(image_base_) + end;
+}
+
+int64_t D88Reader::TrackStartFrom(int64_t pos) {
+  if (image_format_ == ImageFormat::kRaw2D) {
+    constexpr int64_t kTrackBytes = kRawSectors * kRawSectorSize;
+    const int64_t start = (pos + kTrackBytes - 1) / kTrackBytes * kTrackBytes;
+    return start <= kRaw2DSize ? start : -1;
+  }
+  const int64_t from = pos - image_base_;
+  if (from < 0 || from > kMaxOffset) return -1;
+  SortOffsets();
+  int64_t start = disk_size_ >= from ? disk_size_ : -1;
+  const int32_t* next =
+      std::lower_bound(sorted_offsets_, sorted_offsets_ + table_length_,
+                       static_cast<int32_t>(from));
+  if (next != sorted_offsets_ + table_length_ && (start < 0 || *next < start)) {
+    start = *next;
+  }
+  return start < 0 ? -1 : image_base_ + start;
 }
 
 // ---------------------------------------------------------------------------

@@ -49,14 +49,16 @@
 // Memory and reads.  After SelectImage each track's sector headers are read
 // from the file at most once, as far as the operations on the track need,
 // and what they say (ID, status, data position and length) is kept for every
-// later operation on that track; bytes are read ahead
-// into one window of at most kWindowSize bytes (a span read as far as the
-// span goes, other operations to the track's probable end), with a seek only
-// where the reads do not follow one another.  The reader keeps at most
-// kMaxIndexedRecords records per image (24 bytes each; with the containers'
-// spare room under 4 MiB), whatever the sector counts say; a walk that runs
-// on past them (sector counts that keep changing) reads its further records
-// from the file each time, with the same results.
+// later operation on that track.  Bytes are read ahead into one window of at
+// most kWindowSize bytes (a span as far as the span goes, other operations
+// to the track's probable end or on to a later track's start), with a seek
+// only where a read does not follow the one before.  Whatever the sector
+// counts say, the reader keeps at most kMaxIndexedRecords records per image
+// (24 bytes each); a walk that runs on past them (sector counts that keep
+// changing) reads its further records from the file each time, with the
+// same results.  With the window, the containers' spare room and the room
+// for 64 records that each track keeps from one image to the next, a reader
+// holds less than 4 MiB.
 //
 // The reader assumes the file does not change while it is open.  If it
 // does: the image directory stays as Open listed it and SelectImage reads
@@ -401,6 +403,11 @@ class D88Reader {
   // Bytes to read ahead from `pos` for a walk to the end of `track`, which
   // BeginWalk has loaded.
   int64_t TrackAhead(int track, int64_t pos);
+  // The file offset of the first track start (or image end) at or after
+  // `pos`; -1 when there is none.
+  int64_t TrackStartFrom(int64_t pos);
+  // Fills sorted_offsets_ when it is not filled since SelectImage.
+  void SortOffsets();
 
   std::FILE* file_;
   int64_t file_pos_;  // where the stream stands; -1 when not known

@@ -186,6 +186,84 @@ TEST_F(ReaderIndexTest, TracksThatShareAnOffsetReadTheSameRecords) {
   EXPECT_EQ(report.stop_got, 0);
 }
 
+TEST_F(ReaderIndexTest, ReadsAcrossTheReadAheadWindow) {
+  // 160 tracks of 9 records with data lengths of 700 to 2,199 bytes: about
+  // 2 MB, so that reads ahead end inside headers and data everywhere.
+  ImageBuilder image;
+  for (int t = 0; t < 160; ++t) {
+    std::vector<Sector> records;
+    for (int k = 0; k < 9; ++k) {
+      Sector s;
+      s.c = static_cast<uint8_t>(t / 2);
+      s.h = static_cast<uint8_t>(t % 2);
+      s.r = static_cast<uint8_t>(9 - k);  // R 9 down to 1
+      s.n = 3;
+      s.data = d88test::PatternData(5, t, k, 700 + (t * 9 + k) * 131 % 1500);
+      records.push_back(s);
+    }
+    image.SetTrack(t, records);
+  }
+  std::string bytes = image.Build();
+  ASSERT_GT(bytes.size(), 2000000u);
+  // The file ends 100 bytes into the data of track 150's record 4.
+  const size_t cut = image.DataOffset(150, 4) + 100;
+  bytes.resize(cut);
+  const std::string path = Write(bytes);
+
+  // What a lookup of track t, record k delivers with room for 4,096 bytes.
+  auto expected = [&image, cut](int t, int k) {
+    const size_t at = image.DataOffset(t, k);
+    const std::string data = image.Track(t)[k].data;
+    if (at >= cut) return std::string();
+    return data.substr(0, cut - at);
+  };
+
+  struct Order {
+    const char* label;
+    int (*track)(int i);  // the i-th track visited, i = 0 to 159
+    bool listing_first;
+  };
+  const std::vector<Order> orders = {
+      {"tracks in order", [](int i) { return i; }, false},
+      {"tracks backwards", [](int i) { return 159 - i; }, false},
+      {"tracks scattered", [](int i) { return i * 37 % 160; }, false},
+      {"listings first", [](int i) { return i; }, true},
+  };
+  for (const Order& order : orders) {
+    SCOPED_TRACE(order.label);
+    D88Reader reader;
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    ASSERT_TRUE(reader.SelectImage(0));
+    if (order.listing_first) {
+      for (int t = 0; t < 160; ++t) {
+        ASSERT_EQ(reader.ListTrack(t, nullptr, 0, nullptr), t < 150    ? 9
+                                                            : t == 150 ? 5
+                                                                       : 0)
+            << "track " << t;
+      }
+    }
+    for (int i = 0; i < 160; ++i) {
+      const int t = order.track(i);
+      for (int k = 8; k >= 0; --k) {
+        std::string dest(4096, '\x5A');
+        const std::string want = expected(t, k);
+        ASSERT_EQ(
+            reader.ReadSector(t, t / 2, t % 2, 9 - k, 3, Bytes(&dest), 4096),
+            static_cast<int>(want.size()))
+            << "track " << t << " record " << k;
+        ASSERT_EQ(dest.substr(0, want.size()), want)
+            << "track " << t << " record " << k;
+      }
+      const int64_t end = reader.GetTrackEnd(t);
+      if (t < 150) {
+        EXPECT_EQ(end, static_cast<int64_t>(image.DataOffset(t, 8) +
+                                            image.Track(t)[8].data.size()))
+            << "track " << t;
+      }
+    }
+  }
+}
+
 TEST_F(ReaderIndexTest, A160EntryTableLeavesTracks160To163Absent) {
   ImageBuilder image = ImageBuilder::Standard2D(3);
   image.SetTrackTableEntries(160);
