@@ -41,8 +41,8 @@ const char kCannotWriteStdoutMessage[] =
 const char kHelpText[] =
     "Usage: d88cut [-C DIR] [--] FILE\n"
     "       d88cut --help | --version\n"
-    "Recognises Disk A and Disk B in the D88 file FILE and cuts the six data\n"
-    "files of every Disk A into the current directory.\n"
+    "Recognises Disk A and Disk B in FILE, a D88 file or a raw 2D image, and\n"
+    "cuts the six data files of every Disk A into the current directory.\n"
     "\n"
     "  -C DIR, --directory=DIR  write the cut files into DIR, which must "
     "exist\n"
@@ -105,7 +105,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     } else if (arg[1] == 'C') {
       line.directory = arg + 2;  // -CDIR
     } else {
-      std::fprintf(stderr, "d88cut: unknown option %s\n", arg);
+      std::fprintf(stderr, "d88cut: unknown option: %s\n", arg);
       PrintUsage(argc, argv);
       line.request = Request::kError;
       return line;

@@ -180,9 +180,9 @@ TEST(D88CutOptionsTest, CommandLines) {
   const char kHelp[] =
       "Usage: d88cut [-C DIR] [--] FILE\n"
       "       d88cut --help | --version\n"
-      "Recognises Disk A and Disk B in the D88 file FILE and cuts the six "
-      "data\n"
-      "files of every Disk A into the current directory.\n"
+      "Recognises Disk A and Disk B in FILE, a D88 file or a raw 2D image, "
+      "and\n"
+      "cuts the six data files of every Disk A into the current directory.\n"
       "\n"
       "  -C DIR, --directory=DIR  write the cut files into DIR, which must "
       "exist\n"
@@ -232,13 +232,13 @@ TEST(D88CutOptionsTest, CommandLines) {
        {"d88cut", "-x"},
        1,
        "",
-       "d88cut: unknown option -x\n" + usage,
+       "d88cut: unknown option: -x\n" + usage,
        Cuts::kNone},
       {"unknown long option",
        {"d88cut", "--quiet", "in.d88"},
        1,
        "",
-       "d88cut: unknown option --quiet\n" + usage,
+       "d88cut: unknown option: --quiet\n" + usage,
        Cuts::kNone},
       {"-C and no directory",
        {"d88cut", "in.d88", "-C"},
