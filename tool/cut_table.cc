@@ -30,7 +30,8 @@ CutResult CutFile(const char* path, int track, int c, int h, int r, int n,
       g_reader.ReadSectors(track, c, h, r, n, g_diskBuffer, span, &report);
   if (got == 0) return CutResult::kSkipped;
 
-  if (!ReplaceFile(path, g_diskBuffer + offset, static_cast<size_t>(length))) {
+  if (!ReplaceFileWith(path, g_diskBuffer + offset,
+                       static_cast<size_t>(length))) {
     return CutResult::kWriteFailed;
   }
   const bool broke_off = got < span;

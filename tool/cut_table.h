@@ -55,7 +55,7 @@ enum class CutResult {
 // Reads offset + length bytes of the current image of g_reader into
 // g_diskBuffer, starting at sector (c, h, r, n) of track index `track`, and
 // writes the `length` bytes after the first `offset` of them to the file
-// `path` (see ReplaceFile: a new file renamed over whatever stood there).
+// `path` (see ReplaceFileWith: a new file renamed over whatever stood there).
 // The part of the buffer it uses is zeroed first, so a span that breaks off
 // leaves zeros, never older data, after the bytes that did arrive.  Prints
 // nothing.

@@ -90,7 +90,8 @@ int CreateScratch(const std::string& path, std::string* scratch) {
 
 }  // namespace
 
-bool ReplaceFile(const std::string& path, const uint8_t* data, size_t length) {
+bool ReplaceFileWith(const std::string& path, const uint8_t* data,
+                     size_t length) {
   std::string scratch;
   const int fd = CreateScratch(path, &scratch);
   if (fd < 0) return false;

@@ -25,6 +25,8 @@
 // POSIX: open(O_CREAT | O_EXCL) and rename().  Windows: _wopen(_O_CREAT |
 // _O_EXCL) and MoveFileExW(MOVEFILE_REPLACE_EXISTING), with the path taken
 // in the ANSI code page.
-bool ReplaceFile(const std::string& path, const uint8_t* data, size_t length);
+// (Not "ReplaceFile": <windows.h> makes that name a macro.)
+bool ReplaceFileWith(const std::string& path, const uint8_t* data,
+                     size_t length);
 
 #endif  // TOOL_REPLACE_FILE_H_
