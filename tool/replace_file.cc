@@ -48,11 +48,18 @@ void RemoveFile(const std::string& path) {
   if (!wide.empty()) _wunlink(wide.c_str());
 }
 
+// A read-only file is not replaced: MoveFileExW refuses it on Windows, and
+// the check says so for every implementation of it (Wine's replaces it).
 bool RenameOver(const std::string& from, const std::string& to) {
   const std::wstring wide_from = Widen(from);
   const std::wstring wide_to = Widen(to);
-  return !wide_from.empty() && !wide_to.empty() &&
-         MoveFileExW(wide_from.c_str(), wide_to.c_str(),
+  if (wide_from.empty() || wide_to.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(wide_to.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return false;
+  }
+  return MoveFileExW(wide_from.c_str(), wide_to.c_str(),
                      MOVEFILE_REPLACE_EXISTING) != 0;
 }
 

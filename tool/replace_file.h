@@ -19,8 +19,9 @@
 //
 // Returns true on success.  Returns false when creating the scratch file, a
 // write, the flush, the close or the rename fails (a directory under `path`,
-// for one, or a read-only file on Windows); the scratch file is then removed
-// and `path` is left exactly as it was.
+// for one, or a file with the read-only attribute on Windows); the scratch
+// file is then removed and `path` is left exactly as it was.  On POSIX the
+// permissions of the directory decide, not those of the file replaced.
 //
 // POSIX: open(O_CREAT | O_EXCL) and rename().  Windows: _wopen(_O_CREAT |
 // _O_EXCL) and MoveFileExW(MOVEFILE_REPLACE_EXISTING), with the path taken
