@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "tool/d88cut.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "tool/cut_table.h"
 #include "tool/disk_labels.h"
+#include "tool/replace_file.h"
 #include "tool/version.h"
 
 namespace {
@@ -116,11 +115,6 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     line.request = Request::kError;
   }
   return line;
-}
-
-bool IsDirectory(const char* path) {
-  struct stat info;
-  return path[0] != '\0' && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Where the cut file `name` goes: `directory`/`name`, or `name` itself.

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -63,6 +64,16 @@ bool RenameOver(const std::string& from, const std::string& to) {
                      MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+bool IsDirectoryPath(const std::string& path) {
+  // Through the wide-character call: the C runtime's narrow stat fails on
+  // paths longer than 260 characters.
+  const std::wstring wide = Widen(path);
+  const DWORD attributes =
+      wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 #else
 
 int CreateExclusive(const std::string& path) {
@@ -76,6 +87,11 @@ void RemoveFile(const std::string& path) { unlink(path.c_str()); }
 
 bool RenameOver(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool IsDirectoryPath(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 #endif
@@ -96,6 +112,10 @@ int CreateScratch(const std::string& path, std::string* scratch) {
 }
 
 }  // namespace
+
+bool IsDirectory(const std::string& path) {
+  return !path.empty() && IsDirectoryPath(path);
+}
 
 bool ReplaceFileWith(const std::string& path, const uint8_t* data,
                      size_t length) {

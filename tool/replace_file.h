@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Replacing a file with new content, never through a link and never at the
-// cost of what stood there before.  The only code of the tool that calls the
-// operating system's file primitives directly.
+// cost of what stood there before; and telling a directory.  The only code
+// of the tool that calls the operating system's file primitives directly.
 
 #ifndef TOOL_REPLACE_FILE_H_
 #define TOOL_REPLACE_FILE_H_
@@ -29,5 +29,11 @@
 // (Not "ReplaceFile": <windows.h> makes that name a macro.)
 bool ReplaceFileWith(const std::string& path, const uint8_t* data,
                      size_t length);
+
+// True when `path` names a directory, or a link to one; false for an empty
+// path, a path that names nothing, and anything else.  Windows: the path in
+// the ANSI code page, through GetFileAttributesW, which takes paths longer
+// than 260 characters where the C runtime's stat does not.
+bool IsDirectory(const std::string& path);
 
 #endif  // TOOL_REPLACE_FILE_H_
