@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,6 @@
 namespace d88test {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::wstring Widen(const std::string& utf8) {
   if (utf8.empty()) return std::wstring();
@@ -95,6 +92,32 @@ std::string LinesOf(const std::string& bytes, const char* stream) {
   return text;
 }
 
+// Removes the directory `dir` and everything in it, read-only files too (a
+// read-only file cannot be deleted on Windows until it is made writable).  A
+// link to a directory is removed itself, never what it points to.
+void RemoveTree(const std::wstring& dir) {
+  WIN32_FIND_DATAW entry;
+  const HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = dir + L"\\" + name;
+      const DWORD attributes = entry.dwFileAttributes;
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        RemoveDirectoryW(path.c_str());
+      } else {
+        RemoveTree(path);
+      }
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+  }
+  RemoveDirectoryW(dir.c_str());
+}
+
 }  // namespace
 
 TempDir::TempDir() {
@@ -118,17 +141,9 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-  if (path_.empty()) return;
-  // A read-only file cannot be deleted on Windows: make every file writable
-  // first.
-  const fs::path root(Widen(path_));
-  std::error_code ignored;
-  for (fs::recursive_directory_iterator it(root, ignored), end;
-       !ignored && it != end; it.increment(ignored)) {
-    fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add,
-                    ignored);
-  }
-  fs::remove_all(root, ignored);
+  // In the extended-length form (\\?\C:\...), which reaches files deeper
+  // than 260 characters; the tests make such files.
+  if (!path_.empty()) RemoveTree(L"\\\\?\\" + Widen(path_));
 }
 
 RunResult Run(const std::string& program, const std::vector<std::string>& argv,

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // End-to-end tests of what depends on the platform's files: a D88 file whose
-// name no legacy code page holds, a path longer than Windows' 260
-// characters, and cut files that Windows refuses to replace.  The real
+// name no legacy code page holds, paths longer than Windows' 260 characters
+// (the D88 file's, and -C into a directory that deep), and cut files that
+// Windows refuses to replace.  The real
 // binaries run in a fresh directory, as in the other end-to-end tests.
 
 #ifdef _WIN32
@@ -152,6 +153,22 @@ TEST_F(PlatformTest, LongPathToTheD88File) {
   EXPECT_EQ(cut.out, CuttingAll());
   EXPECT_EQ(cut.err, "");
   EXPECT_EQ(Outputs(""), CutFiles(disk));
+
+  // -C into that directory: the cut file paths are longer still.
+  const RunResult into =
+      d88test::Run(D88CUT_BINARY, {"d88cut", "-C", deep, input}, dir_.path());
+  EXPECT_EQ(into.exit_status, 0);
+  EXPECT_EQ(into.out, CuttingAll());
+  EXPECT_EQ(into.err, "");
+  // (Each file by its name: the C++ library cannot list so deep a
+  // directory on Windows.)
+  for (const auto& [name, bytes] : CutFiles(disk)) {
+    std::ifstream in(fs::u8path(deep + "/" + name), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in),
+                          std::istreambuf_iterator<char>()),
+              bytes)
+        << name;
+  }
 }
 
 // On Windows a read-only file cannot be replaced, nor can a directory:
@@ -166,15 +183,6 @@ TEST_F(PlatformTest, ReadOnlyFileAndDirectoryAreNotReplaced) {
   ASSERT_TRUE(d88test::WriteFile(dir_ / "PROG2", "kept"));
   const std::wstring prog2 = fs::u8path(dir_ / "PROG2").wstring();
   ASSERT_TRUE(SetFileAttributesW(prog2.c_str(), FILE_ATTRIBUTE_READONLY));
-  // Wine run as root does not enforce the attribute (it maps it to the Unix
-  // mode, which root bypasses): there the rule cannot be seen.
-  const HANDLE probe =
-      CreateFileW(prog2.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe != INVALID_HANDLE_VALUE) {
-    CloseHandle(probe);
-    GTEST_SKIP() << "this system writes to read-only files (Wine as root)";
-  }
   fs::create_directory(fs::u8path(dir_ / "OPMDRV"));
 
   const RunResult cut =
