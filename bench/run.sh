@@ -9,8 +9,11 @@
 #   - wall time in paired runs: d88cut against the yardstick C program
 #     (bench/yardstick.c), d88info against cat, and start-up on an empty file.
 #
-# Usage: bash bench/run.sh [--quick]
+# Usage: bash bench/run.sh [--quick] [--fuzz]
 #   --quick: the single-image inputs only, few runs (a smoke test for CI).
+#   --fuzz:  also builds the fuzz targets with clang (build-fuzz/) and runs
+#            the reader-level target for 30 s in one process on its seeds,
+#            for the figure of inputs a second.
 # BENCH_RUNS sets the number of paired runs (default 100; a quarter of it
 # for the 64-image files).  Not a test: nothing here passes or fails on a
 # figure.
@@ -18,7 +21,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 quick=0
-[ "${1:-}" = "--quick" ] && quick=1
+fuzz=0
+for arg in "$@"; do
+  case "$arg" in
+    --quick) quick=1 ;;
+    --fuzz) fuzz=1 ;;
+    *) echo "usage: bash bench/run.sh [--quick] [--fuzz]" >&2; exit 2 ;;
+  esac
+done
 runs="${BENCH_RUNS:-100}"
 [ "$quick" -eq 1 ] && runs="${BENCH_RUNS:-5}"
 build="${BENCH_BUILD:-build-bench}"
@@ -137,4 +147,16 @@ if [ "$quick" -eq 0 ]; then
   read -r i_bytes i_calls _ _ < <(trace "$inputs/neither_2hd_64.d88" "$bin/d88info" "$inputs/neither_2hd_64.d88")
   printf '  %-58s %10s\n' "bytes d88info reads from the 64 x 2HD file" "$i_bytes"
   printf '  %-58s %10s\n' "read and seek calls of d88info on it" "$i_calls"
+fi
+
+if [ "$fuzz" -eq 1 ]; then
+  cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DD88CUT_FUZZ=ON \
+    -DD88CUT_BUILD_TESTS=OFF >/dev/null
+  cmake --build build-fuzz -j"$(nproc)" --target d88_reader_fuzzer fuzz_seeds >/dev/null
+  mkdir "$scratch/corpus"
+  cp build-fuzz/fuzz_seeds/* "$scratch/corpus/"
+  build-fuzz/d88_reader_fuzzer -seed=1 -max_total_time=30 -max_len=65536 \
+    -print_final_stats=1 "$scratch/corpus" >"$scratch/fuzz.log" 2>&1
+  printf '  %-58s %10s   >= 10000\n' "fuzz inputs a second, one process, reader-level target" \
+    "$(awk '/stat::average_exec_per_sec/ {print $2}' "$scratch/fuzz.log")"
 fi
