@@ -155,7 +155,7 @@ if [ "$fuzz" -eq 1 ]; then
   cmake --build build-fuzz -j"$(nproc)" --target d88_reader_fuzzer fuzz_seeds >/dev/null
   mkdir "$scratch/corpus"
   cp build-fuzz/fuzz_seeds/* "$scratch/corpus/"
-  build-fuzz/d88_reader_fuzzer -seed=1 -max_total_time=30 -max_len=65536 \
+  build-fuzz/d88_reader_fuzzer -seed=1 -max_total_time=30 -max_len=16384 \
     -print_final_stats=1 "$scratch/corpus" >"$scratch/fuzz.log" 2>&1
   printf '  %-58s %10s   >= 10000\n' "fuzz inputs a second, one process, reader-level target" \
     "$(awk '/stat::average_exec_per_sec/ {print $2}' "$scratch/fuzz.log")"

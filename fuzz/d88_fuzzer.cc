@@ -229,9 +229,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   CHECK(size == 0 || std::fwrite(data, 1, size, file) == size);
   CHECK(std::fclose(file) == 0);
 
-  d88fuzz::CheckReader(data, size, path, [&path](diskimage::D88Reader& r) {
-    return r.Open(path.c_str());
-  });
+  diskimage::D88Reader reader;
+  d88fuzz::CheckReader(
+      reader, data, size, path,
+      [&path](diskimage::D88Reader& opened) {
+        return opened.Open(path.c_str());
+      },
+      0);
   CheckCut(path, data, size);
   CheckInfo(path, data, size);
   unlink(path.c_str());

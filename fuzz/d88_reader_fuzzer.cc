@@ -19,22 +19,34 @@ namespace {
 // image (327,680 bytes) fits.
 constexpr size_t kMaxInputSize = 1 << 20;
 
+// Tracks driven per image besides the first and last few, chosen by the
+// input (see d88fuzz::CheckReader).
+constexpr int kPickedTracks = 12;
+
+// Opens the input as an in-memory stream.
+bool OpenInMemory(diskimage::D88Reader& reader, const d88fuzz::Input& input) {
+  // fmemopen takes no empty buffer; an empty file is one too.
+  std::FILE* stream =
+      input.size == 0
+          ? std::fopen("/dev/null", "rb")
+          : fmemopen(const_cast<uint8_t*>(input.data), input.size, "rb");
+  D88FUZZ_CHECK(stream != nullptr);
+  return reader.OpenStream(stream, input.name.c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (size > kMaxInputSize) return 0;
   const d88fuzz::Input input = d88fuzz::MakeInput(bytes, size);
-  d88fuzz::CheckReader(input.data, input.size, input.name,
-                       [&input](diskimage::D88Reader& reader) {
-                         // fmemopen takes no empty buffer; an empty file is one
-                         // too.
-                         std::FILE* stream =
-                             input.size == 0
-                                 ? std::fopen("/dev/null", "rb")
-                                 : fmemopen(const_cast<uint8_t*>(input.data),
-                                            input.size, "rb");
-                         D88FUZZ_CHECK(stream != nullptr);
-                         return reader.OpenStream(stream, input.name.c_str());
-                       });
+  // One reader for every input, as a program that reads many files keeps
+  // one: nothing of one file may show in the next.
+  static diskimage::D88Reader reader;
+  d88fuzz::CheckReader(
+      reader, input.data, input.size, input.name,
+      [&input](diskimage::D88Reader& opened) {
+        return OpenInMemory(opened, input);
+      },
+      kPickedTracks);
   return 0;
 }

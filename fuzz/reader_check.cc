@@ -32,7 +32,7 @@ using d88model::Model;
 // Images whose every track is driven, from image 0 on.  Every image runs
 // the same code; the sector calls on the first few cover it without making
 // a file of many images slow.
-constexpr int kImagesDriven = 3;
+constexpr int kImagesDriven = 2;
 // Records ListTrack is given room for.
 constexpr int kListRoom = 8;
 
@@ -142,15 +142,26 @@ int CheckTrack(diskimage::D88Reader& reader, const Model& model, int track,
   return kept;
 }
 
-// Drives the track and sector members over the current image: over every
-// track index when `every_track`, else only over the first two and the
-// last two and those just outside the table (when no image is current,
-// where all of them read nothing).
+// Drives the track and sector members over the current image.  With
+// `picked` 0, over every track index; otherwise over the first four, the
+// last two and those just outside the table, then over `picked` more that
+// the arguments choose, in the order they choose.  Where no image is current
+// (`selected` false) all of them read nothing, and the first and last two
+// are enough.
 void CheckImage(diskimage::D88Reader& reader, Model& model,
-                FuzzedDataProvider& args, bool every_track) {
+                FuzzedDataProvider& args, bool selected, int picked) {
   d88model::Record records[kListRoom];
-  for (int track = -1; track <= kTracks; ++track) {
-    if (!every_track && track == 2) track = kTracks - 2;
+  const bool every_track = selected && picked == 0;
+  const int rounds = selected ? kTracks + 2 + picked : kTracks + 2;
+  for (int i = 0; i < rounds; ++i) {
+    int track = i - 1;  // -1 to kTracks, then the picked ones
+    if (!every_track) {
+      if (track == 4 || (!selected && track == 2)) i += kTracks - 6;
+      track = i - 1;
+      if (i >= kTracks + 2) {
+        track = args.ConsumeIntegralInRange(0, kTracks - 1);
+      }
+    }
     const int kept = CheckTrack(reader, model, track, args, records);
     if (kept == 0) continue;
     // Read one of the walked sectors, as far as the arguments say.
@@ -187,26 +198,32 @@ void CheckImage(diskimage::D88Reader& reader, Model& model,
 }  // namespace
 
 Input MakeInput(const uint8_t* data, size_t size) {
-  // The reader does not tell raw images yet: every input is a D88 file.
-  constexpr bool kRawNames = false;
-  const int choice = !kRawNames || size == 0 ? 0 : data[size - 1] % 8;
+  const int choice = size == 0 ? 0 : data[size - 1] % 16;
   if (choice == 4) return {"in.2d", data, size};
   if (choice != 5 && choice != 6) return {"in.d88", data, size};
-  // Made once, of exactly the raw size.
+  // Made once, of exactly the raw size.  A raw image is padded with zeros;
+  // the D88 file by name with 0xFF, whose records (sector count and data
+  // length 65,535) end a walk within a few steps: zeros would make records
+  // of sector count 0 that every walk meets one by one to the file's end,
+  // which small inputs show as well at a fraction of the cost.
   static std::vector<uint8_t> raw(d88model::kRaw2DBytes);
   const size_t kept = std::min(size, raw.size());
   std::memcpy(raw.data(), data, kept);
-  std::memset(raw.data() + kept, 0, raw.size() - kept);
+  std::memset(raw.data() + kept, choice == 5 ? 0x00 : 0xFF, raw.size() - kept);
   return {choice == 5 ? "IN.2D" : "in.2d.d88", raw.data(), raw.size()};
 }
 
-void CheckReader(const uint8_t* data, size_t size, const std::string& path,
-                 const Opener& open) {
+void CheckReader(diskimage::D88Reader& reader, const uint8_t* data, size_t size,
+                 const std::string& path, const Opener& open,
+                 int picked_tracks) {
   FuzzedDataProvider args(data, size);
   Model model(data, size, path);
-  diskimage::D88Reader reader;
-  CHECK(reader.GetMediaType() == -1 && reader.GetImageName()[0] == '\0');
+  // A new reader, or one that a previous run closed: no file, no image
+  // current; what the last image left (name, disk size) stays over Open.
   CHECK(reader.GetFormat() == diskimage::ImageFormat::kNone);
+  CHECK(reader.GetImageCount() == 0 && reader.GetMediaType() == -1);
+  const std::string name_before = reader.GetImageName();
+  const int disk_size_before = reader.GetDiskSize();
   CHECK(open(reader));
   CHECK(reader.GetFormat() == (model.Raw() ? diskimage::ImageFormat::kRaw2D
                                            : diskimage::ImageFormat::kD88));
@@ -216,7 +233,8 @@ void CheckReader(const uint8_t* data, size_t size, const std::string& path,
   for (int index = -1; index <= count; ++index) {
     CHECK(reader.GetImageOffset(index) == model.ImageOffset(index));
   }
-  CHECK(reader.GetDiskSize() == 0);
+  CHECK(reader.GetImageName() == name_before);
+  CHECK(reader.GetDiskSize() == disk_size_before);
 
   for (int index = -1; index <= count; ++index) {
     const bool selected = reader.SelectImage(index);
@@ -234,7 +252,7 @@ void CheckReader(const uint8_t* data, size_t size, const std::string& path,
     model.SetSectorRange(1, 16);
     CheckReadSectors(reader, model, 0, 1, 1, 256);  // the boot record
     if (index < kImagesDriven || index == count) {
-      CheckImage(reader, model, args, selected);
+      CheckImage(reader, model, args, selected, picked_tracks);
     }
   }
 

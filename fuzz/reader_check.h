@@ -33,16 +33,22 @@ extern int g_report_fd;
 using Opener = std::function<bool(diskimage::D88Reader&)>;
 
 // Runs the checks on the input `data` of `size` bytes, known to the reader
-// by the name `path`.  `open` is called twice, on a new reader and again on
-// the same reader; the checks then close the file with Open(nullptr).
-void CheckReader(const uint8_t* data, size_t size, const std::string& path,
-                 const Opener& open);
+// by the name `path`.  `reader` is new or was left by an earlier call; the
+// checks open it with `open` twice and close it with Open(nullptr), so that
+// whatever it keeps from one file to the next is checked too.  With
+// `picked_tracks` 0 every track of the first images is driven; otherwise
+// the first and last few and `picked_tracks` more that the input chooses,
+// in the order it chooses: many times faster, and every order of lookups.
+void CheckReader(diskimage::D88Reader& reader, const uint8_t* data, size_t size,
+                 const std::string& path, const Opener& open,
+                 int picked_tracks);
 
 // A fuzzer input as the targets hand it to the reader: a file name, and the
-// file's bytes.  The last byte of the fuzzer's bytes chooses (modulo 8):
+// file's bytes.  The last byte of the fuzzer's bytes chooses (modulo 16):
 //   4     "in.2d", the bytes as they are (raw only at exactly 327,680);
 //   5     "IN.2D", the bytes cut or padded with zeros to 327,680: raw;
-//   6     "in.2d.d88", cut or padded likewise: a D88 file by its name;
+//   6     "in.2d.d88", cut or padded with 0xFF to 327,680: a D88 file by
+//         its name;
 //   other "in.d88", the bytes as they are.
 // So both formats and every rule of the raw name are reached from inputs
 // of any size.  The bytes stay valid until the next call.
