@@ -19,12 +19,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -176,11 +178,123 @@ void CheckCut(const std::string& path, const uint8_t* data, size_t size) {
   }
 }
 
-// The inspector on the same file: it reads every track of every image and
-// must hold its own however hostile the file, report and exit 0 with
-// nothing on standard error, and count the images the reader lists.
+// Upper-case hex of `bytes`, as d88info's JSON gives a byte string.
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (const char c : bytes) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  return hex;
+}
+
+// An integer member of a JSON object, or a value no member can have.
+int64_t Int(const nlohmann::json& object, const char* key) {
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_number_integer()) return INT64_MIN;
+  return it->get<int64_t>();
+}
+
+// The JSON report of one image against the model, which has the image
+// selected: header fields, every track that has records, and for a Disk A
+// what each cut reads and whether d88cut warns of unreadable sectors.
+void CheckInfoImage(const nlohmann::json& image, d88model::Model& model) {
+  CHECK(image.is_object() && image.value("header_readable", false));
+  // The field as it stands, unsigned (the reader's value is signed).
+  CHECK(Int(image, "disk_size") ==
+        static_cast<int64_t>(static_cast<uint32_t>(model.DiskSize())));
+  CHECK(Int(image, "media_type") == model.MediaType());
+  CHECK(Int(image, "write_protect") == model.WriteProtect());
+  CHECK(Int(image, "track_table_entries") == model.TableLength());
+  CHECK(image.contains("name") &&
+        image["name"].value("hex", "?") == Hex(model.Name()));
+
+  const nlohmann::json& tracks = image["tracks"];
+  CHECK(tracks.is_array());
+  size_t listed = 0;
+  for (int t = 0; t < model.TableLength(); ++t) {
+    int64_t end = 0;
+    const int64_t walked = model.Walk(t, nullptr, 0, &end);
+    if (walked == 0) continue;
+    CHECK(listed < tracks.size());
+    const nlohmann::json& track = tracks[listed++];
+    CHECK(Int(track, "index") == t && Int(track, "records") == walked &&
+          Int(track, "end") == end);
+  }
+  CHECK(listed == tracks.size());
+
+  const nlohmann::json& cuts = image["cuts"];
+  CHECK(cuts.is_array());
+  if (image.value("disk", "") != "Disk A") {
+    CHECK(cuts.empty());
+    return;
+  }
+  CHECK(cuts.size() == std::size(kPieces));
+  static std::string bytes(0x10000, '\0');
+  for (size_t i = 0; i < std::size(kPieces); ++i) {
+    const Piece& piece = kPieces[i];
+    d88model::Span span;
+    const int got = model.ReadSectors(
+        piece.track, piece.track / 2, piece.track % 2, piece.r, 1,
+        reinterpret_cast<uint8_t*>(bytes.data()), piece.length, &span);
+    const char* outcome = got == piece.length ? "reads"
+                          : got == 0          ? "skipped"
+                                              : "padded";
+    CHECK(cuts[i].value("name", "") == piece.name);
+    CHECK(cuts[i].value("outcome", "") == outcome);
+    CHECK(cuts[i].value("d88cut_warns_unreadable", !(got > 0)) ==
+          (got > 0 && span.error_pieces > 0));
+    if (got < piece.length) {
+      const nlohmann::json& stop = cuts[i]["stop"];
+      CHECK(stop.is_object() && Int(stop, "track") == span.stop_track &&
+            Int(stop, "r") == span.stop_r && Int(stop, "got") == span.stop_got);
+    }
+  }
+}
+
+// d88info --json on the file, against the model.
+void CheckInfoJson(const std::string& path, size_t size,
+                   d88model::Model& model) {
+  CHECK(RunCommand(RunD88Info, "d88info", {"--json", path}) == 0);
+  CHECK(ReadWhole(g_scratch + "/err").empty());
+  const std::string text = ReadWhole(g_scratch + "/out");
+  CHECK(!text.empty() && text.back() == '\n' &&
+        text.find('\n') == text.size() - 1);
+  const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+  CHECK(!document.is_discarded() && document.is_object());
+  const nlohmann::json& files = document["files"];
+  CHECK(files.is_array() && files.size() == 1);
+  const nlohmann::json& file = files[0];
+  CHECK(file.value("opened", false));
+  CHECK(Int(file, "size") == static_cast<int64_t>(size));
+  CHECK(file.value("format", "") == (model.Raw() ? "raw 2D" : "D88"));
+  CHECK(Int(file, "image_count") == model.ImageCount());
+  const nlohmann::json& list = file["images"];
+  CHECK(list.is_array() &&
+        list.size() == static_cast<size_t>(model.ImageCount()));
+  for (int i = 0; i < model.ImageCount(); ++i) {
+    const nlohmann::json& image = list[static_cast<size_t>(i)];
+    CHECK(Int(image, "index") == i &&
+          Int(image, "offset") == model.ImageOffset(i));
+    CHECK(model.Select(i));
+    CheckInfoImage(image, model);
+  }
+}
+
+// The inspector on the same file, as text or as JSON, as the parity of the
+// input's middle byte says (building and parsing the document is most of a
+// run, so not both each time): it
+// reads every track of every image and must hold its own however hostile
+// the file, report and exit 0 with nothing on standard error, and report
+// what the model says.
 void CheckInfo(const std::string& path, const uint8_t* data, size_t size) {
-  const d88model::Model model(data, size, path);
+  d88model::Model model(data, size, path);
+  if (size > 0 && data[size / 2] % 2 == 1) {
+    CheckInfoJson(path, size, model);
+    return;
+  }
   CHECK(RunCommand(RunD88Info, "d88info", {path}) == 0);
   CHECK(ReadWhole(g_scratch + "/err").empty());
   const std::string out = ReadWhole(g_scratch + "/out");
