@@ -144,33 +144,42 @@ bool D88Reader::OpenStream(std::FILE* stream, const char* name) {
   Close();
   if (stream == nullptr) return false;
   file_ = stream;
-
+  // The name and the size tell a raw 2D image; the rest is D88.
+  ImageFormat format = ImageFormat::kD88;
   if (HasRaw2DName(name) && std::fseek(file_, 0, SEEK_END) == 0 &&
       std::ftell(file_) == kRaw2DSize) {
-    // fopen accepts a directory on some systems; the first read then fails
-    // with an error rather than at the end of the file.
-    if (Fetch(0, 1, 1, -1) == 0 && std::ferror(file_)) {
-      Close();
-      return false;
-    }
-    format_ = ImageFormat::kRaw2D;
-    image_offsets_[0] = 0;
-    image_count_ = 1;
-    return true;
+    format = ImageFormat::kRaw2D;
   }
   file_pos_ = -1;
+  bool listed = false;
+  switch (format) {
+    case ImageFormat::kD88:
+      listed = ListD88Images();
+      break;
+    case ImageFormat::kRaw2D:
+      listed = ListRaw2DImage();
+      break;
+    case ImageFormat::kNone:
+      break;
+  }
+  if (!listed) {
+    Close();
+    return false;
+  }
+  format_ = format;
+  return true;
+}
 
+bool D88Reader::ListD88Images() {
   uint32_t running = 0;  // sums of disk sizes wrap around in 32 bits
   while (image_count_ < kMaxImages) {
     const int32_t offset = ToSigned32(running);
     if (offset < 0) break;
     image_offsets_[image_count_] = offset;
     const int got = Fetch(offset, kHeaderSize, kHeaderSize, -1);
-    if (offset == 0 && got < kHeaderSize && std::ferror(file_)) {
-      // As above: a directory, or a file that cannot be read at all.
-      Close();
-      return false;
-    }
+    // fopen accepts a directory on some systems; the first read then fails
+    // with an error rather than at the end of the file.
+    if (offset == 0 && got < kHeaderSize && std::ferror(file_)) return false;
     if (got < kHeaderSize) break;
     ++image_count_;
     running += GetLe32(Window(offset) + kDiskSizeOffset);
@@ -178,7 +187,14 @@ bool D88Reader::OpenStream(std::FILE* stream, const char* name) {
     // and again; it is the last one.
     if (ToSigned32(running) <= offset) break;
   }
-  format_ = ImageFormat::kD88;
+  return true;
+}
+
+bool D88Reader::ListRaw2DImage() {
+  // As above: a file that cannot be read at all is not opened.
+  if (Fetch(0, 1, 1, -1) == 0 && std::ferror(file_)) return false;
+  image_offsets_[0] = 0;
+  image_count_ = 1;
   return true;
 }
 
@@ -198,19 +214,18 @@ bool D88Reader::SelectImage(int index) {
   disk_size_ = 0;
   image_name_[0] = '\0';
   if (index < 0 || index >= image_count_) return false;
-
-  if (format_ == ImageFormat::kRaw2D) {
-    image_format_ = ImageFormat::kRaw2D;
-    image_base_ = 0;
-    for (int& offset : track_offsets_) offset = 0;
-    table_length_ = kRawTracks;
-    media_type_ = 0;
-    write_protect_ = 0;
-    disk_size_ = kRaw2DSize;
-    std::memset(image_name_, 0, sizeof(image_name_));
-    return true;
+  switch (format_) {
+    case ImageFormat::kD88:
+      return SelectD88Image(index);
+    case ImageFormat::kRaw2D:
+      return SelectRaw2DImage();
+    case ImageFormat::kNone:
+      break;
   }
+  return false;
+}
 
+bool D88Reader::SelectD88Image(int index) {
   const int32_t base = image_offsets_[index];
   if (Fetch(base, kHeaderSize, kHeaderSize, -1) < kHeaderSize) return false;
   const uint8_t* header = Window(base);
@@ -235,6 +250,18 @@ bool D88Reader::SelectImage(int index) {
   }
   std::memcpy(image_name_, header + kNameOffset, length);
   std::memset(image_name_ + length, 0, kImageNameSize - length);
+  return true;
+}
+
+bool D88Reader::SelectRaw2DImage() {
+  image_format_ = ImageFormat::kRaw2D;
+  image_base_ = 0;
+  for (int& offset : track_offsets_) offset = 0;
+  table_length_ = kRawTracks;
+  media_type_ = 0;
+  write_protect_ = 0;
+  disk_size_ = kRaw2DSize;
+  std::memset(image_name_, 0, sizeof(image_name_));
   return true;
 }
 
@@ -358,49 +385,67 @@ int64_t D88Reader::TrackStartFrom(int64_t pos) {
 // The record walk: every sector operation steps through a track's records
 // here, with the stop rules in one place.
 
+bool D88Reader::LoadD88Track(int track, TrackIndex* index) {
+  const int32_t offset = track_offsets_[track];
+  // An offset equal to the disk size is accepted: it names the first byte
+  // after the image.
+  if (offset <= 0 || offset > disk_size_) return false;
+  if (image_base_ > kMaxOffset - offset) return false;
+  if (!index->loaded) {
+    // The records are walked from the file as they are asked for (Step).
+    index->resume = static_cast<int64_t>(image_base_) + offset;
+    index->hint_end = -1;  // worked out when a read needs it
+  }
+  return true;
+}
+
+bool D88Reader::LoadRaw2DTrack(int track, TrackIndex* index) {
+  if (track >= kRawTracks) return false;
+  if (!index->loaded) {
+    // The geometry gives every record of the track.
+    index->records.resize(kRawSectors);
+    for (int i = 0; i < kRawSectors; ++i) {
+      SectorRecord& record = index->records[i].record;
+      record.c = static_cast<uint8_t>(track / 2);
+      record.h = static_cast<uint8_t>(track % 2);
+      record.r = static_cast<uint8_t>(i + 1);
+      record.n = kRawSizeCode;
+      record.sector_count = kRawSectors;
+      record.density = 0;
+      record.deleted = 0;
+      record.status = 0;
+      record.data_length = kRawSectorSize;
+      index->records[i].data_pos =
+          static_cast<int64_t>(track * kRawSectors + i) * kRawSectorSize;
+    }
+    indexed_records_ += kRawSectors;
+    index->ended = true;
+    index->hint_end =
+        static_cast<int64_t>(track + 1) * kRawSectors * kRawSectorSize;
+  }
+  return true;
+}
+
 bool D88Reader::BeginWalk(int track, int64_t ahead, Walk* walk) {
   if (file_ == nullptr || track < 0 || track >= kTrackCount) return false;
   if (image_base_ < 0) return false;
   TrackIndex& index = tracks_[track];
-  if (image_format_ == ImageFormat::kRaw2D) {
-    if (track >= kRawTracks) return false;
-    if (!index.loaded) {
-      // The raw loader knows every record of the track from its geometry.
-      index.records.resize(kRawSectors);
-      for (int i = 0; i < kRawSectors; ++i) {
-        SectorRecord& record = index.records[i].record;
-        record.c = static_cast<uint8_t>(track / 2);
-        record.h = static_cast<uint8_t>(track % 2);
-        record.r = static_cast<uint8_t>(i + 1);
-        record.n = kRawSizeCode;
-        record.sector_count = kRawSectors;
-        record.density = 0;
-        record.deleted = 0;
-        record.status = 0;
-        record.data_length = kRawSectorSize;
-        index.records[i].data_pos =
-            static_cast<int64_t>(track * kRawSectors + i) * kRawSectorSize;
-      }
-      indexed_records_ += kRawSectors;
-      index.ended = true;
-      index.hint_end =
-          static_cast<int64_t>(track + 1) * kRawSectors * kRawSectorSize;
-      index.loaded = true;
-      ++loaded_tracks_;
-    }
-  } else {
-    const int32_t offset = track_offsets_[track];
-    // An offset equal to the disk size is accepted: it names the first byte
-    // after the image.
-    if (offset <= 0 || offset > disk_size_) return false;
-    if (image_base_ > kMaxOffset - offset) return false;
-    if (!index.loaded) {
-      // The D88 loader walks the records as they are asked for (Step).
-      index.resume = static_cast<int64_t>(image_base_) + offset;
-      index.hint_end = -1;  // worked out when a read needs it
-      index.loaded = true;
-      ++loaded_tracks_;
-    }
+  // Each format locates the track and, the first time, starts its index.
+  bool located = false;
+  switch (image_format_) {
+    case ImageFormat::kD88:
+      located = LoadD88Track(track, &index);
+      break;
+    case ImageFormat::kRaw2D:
+      located = LoadRaw2DTrack(track, &index);
+      break;
+    case ImageFormat::kNone:
+      break;
+  }
+  if (!located) return false;
+  if (!index.loaded) {
+    index.loaded = true;
+    ++loaded_tracks_;
   }
   walk->track = track;
   walk->next = 0;

@@ -370,6 +370,20 @@ class D88Reader {
   // Forgets every track's records and the bytes read ahead.
   void ForgetTracks();
 
+  // Per format: the image directory of the file just opened (false when it
+  // cannot be read at all), and the current image's fields (false when the
+  // file no longer holds them).
+  bool ListD88Images();
+  bool ListRaw2DImage();
+  bool SelectD88Image(int index);
+  bool SelectRaw2DImage();
+
+  // The track loaders, one per format: each says whether `track` of the current
+  // image can be located and, while `index` is not loaded yet, starts it
+  // (the records it knows, or where the walk of the file begins).
+  bool LoadD88Track(int track, TrackIndex* index);
+  bool LoadRaw2DTrack(int track, TrackIndex* index);
+
   // Starts a walk of track index `track` of the current image.  False when
   // the track cannot be located.
   bool BeginWalk(int track, int64_t ahead, Walk* walk);
