@@ -180,7 +180,9 @@ class D88Reader {
   // image is listed.
   //
   // Only the file and the image directory change: the current image (name,
-  // media type, track table) stays as it was until the next SelectImage.
+  // media type, track table) stays as it was until the next SelectImage, and
+  // sector operations read the new file through it (nothing read from the
+  // file before is used again).
   //
   // With a null path: closes the file, if any; afterwards there are no
   // images, the media type is -1, SelectImage returns false and every sector
