@@ -171,32 +171,41 @@ TEST_F(PlatformTest, LongPathToTheD88File) {
   }
 }
 
-// On Windows a read-only file cannot be replaced, nor can a directory:
-// each is a cut file that cannot be written, the others are cut, and the
-// exit status is 1.  (On POSIX systems a file's own mode does not guard it
-// against replacement, nor against root: the test is Windows' alone, and the
-// POSIX cases are in d88cut_test.cc.)
+// On Windows a read-only file cannot be replaced, nor a directory, nor a
+// file another program holds open without letting it be deleted (an editor
+// showing it, say): each is a cut file that cannot be written and keeps
+// what it held, no scratch file is left, the others are cut, and the exit
+// status is 1.  (On POSIX systems a file's own mode does not guard it
+// against replacement, nor against root, and an open file is replaced:
+// the test is Windows' alone, and the POSIX cases are in d88cut_test.cc.)
 #ifdef _WIN32
-TEST_F(PlatformTest, ReadOnlyFileAndDirectoryAreNotReplaced) {
+TEST_F(PlatformTest, WhatWindowsWillNotReplace) {
   const ImageBuilder disk = DiskA(23);
   ASSERT_TRUE(d88test::WriteFile(dir_ / "in.d88", disk.Build()));
   ASSERT_TRUE(d88test::WriteFile(dir_ / "PROG2", "kept"));
   const std::wstring prog2 = fs::u8path(dir_ / "PROG2").wstring();
   ASSERT_TRUE(SetFileAttributesW(prog2.c_str(), FILE_ATTRIBUTE_READONLY));
-  fs::create_directory(fs::u8path(dir_ / "OPMDRV"));
+  ASSERT_TRUE(fs::create_directory(fs::u8path(dir_ / "OPMDRV")));
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "NORMAL", "held"));
+  const HANDLE held =
+      CreateFileW(fs::u8path(dir_ / "NORMAL").wstring().c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
   const RunResult cut =
       d88test::Run(D88CUT_BINARY, {"d88cut", "in.d88"}, dir_.path());
+  CloseHandle(held);
   EXPECT_EQ(cut.exit_status, 1);
   EXPECT_EQ(cut.out, CuttingAll());
-  EXPECT_EQ(cut.err,
-            std::string("PROG2") + kCannotWrite + "OPMDRV" + kCannotWrite);
+  EXPECT_EQ(cut.err, std::string("PROG2") + kCannotWrite + "OPMDRV" +
+                         kCannotWrite + "NORMAL" + kCannotWrite);
   std::map<std::string, std::string> expected = CutFiles(disk);
   expected["PROG2"] = "kept";
   expected["OPMDRV"] = "<dir>";
+  expected["NORMAL"] = "held";
   EXPECT_EQ(Outputs("in.d88"), expected);
-  const DWORD attributes =
-      GetFileAttributesW(fs::u8path(dir_ / "PROG2").c_str());
+  const DWORD attributes = GetFileAttributesW(prog2.c_str());
   EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
 }
 #endif  // _WIN32
