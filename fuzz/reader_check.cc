@@ -71,6 +71,10 @@ void CheckReadSector(diskimage::D88Reader& reader, const Model& model,
         model.ReadSector(track, c, h, r, n, want, limit, &want_status));
   CHECK(status == want_status);
   CHECK(std::memcmp(got, want, static_cast<size_t>(limit)) == 0);
+  // The overload without a status reads the same.
+  uint8_t* plain = g_plain.At(limit);
+  CHECK(reader.ReadSector(track, c, h, r, n, plain, limit) == count);
+  CHECK(std::memcmp(plain, got, static_cast<size_t>(limit)) == 0);
 }
 
 void CheckReadSectors(diskimage::D88Reader& reader, const Model& model,
