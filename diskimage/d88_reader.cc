@@ -36,7 +36,7 @@ constexpr int kRawSizeCode = 1;
 
 // Bytes read at once, at least, by a walk that goes to a track's end or a
 // lookup outside a span: the next tracks are likely to be walked too.
-constexpr int64_t kReadChunk = 64 * 1024;
+constexpr int64_t kReadChunk = 128 * 1024;
 
 // Records' room a track keeps from one image to the next.
 constexpr size_t kKeptRecordRoom = 64;
@@ -342,6 +342,14 @@ int64_t D88Reader::TrackAhead(int track, int64_t pos) {
   // starts, so that the next read follows this one without a seek.
   const int64_t boundary = TrackStartFrom(pos + kReadChunk);
   if (boundary > pos && boundary - pos <= kWindowSize) return boundary - pos;
+  // Near the image's end no track starts any more: read to that end, where
+  // the next image's header follows without a seek, and not into that
+  // image, whose bytes SelectImage lets go of.
+  const int64_t image_end =
+      image_format_ == ImageFormat::kRaw2D
+          ? kRaw2DSize
+          : static_cast<int64_t>(image_base_) + disk_size_;
+  if (image_end > pos && image_end - pos < kReadChunk) return image_end - pos;
   return kReadChunk;
 }
 

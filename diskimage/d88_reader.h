@@ -51,14 +51,14 @@
 // and what they say (ID, status, data position and length) is kept for every
 // later operation on that track.  Bytes are read ahead into one window of at
 // most kWindowSize bytes (a span as far as the span goes, other operations
-// to the track's probable end or on to a later track's start), with a seek
-// only where a read does not follow the one before.  Whatever the sector
-// counts say, the reader keeps at most kMaxIndexedRecords records per image
-// (24 bytes each); a walk that runs on past them (sector counts that keep
-// changing) reads its further records from the file each time, with the
-// same results.  With the window, the containers' spare room and the room
-// for 64 records that each track keeps from one image to the next, a reader
-// holds less than 4 MiB.
+// to the track's probable end or on to a later track's start, and near the
+// image's end to that end), with a seek only where a read does not follow
+// the one before.  Whatever the sector counts say, the reader keeps at
+// most kMaxIndexedRecords records per image (24 bytes each); a walk that
+// runs on past them (sector counts that keep changing) reads its further
+// records from the file each time, with the same results.  With the
+// window, the containers' spare room and the room for 64 records that each
+// track keeps from one image to the next, a reader holds less than 4 MiB.
 //
 // The reader assumes the file does not change while it is open.  If it
 // does: the image directory stays as Open listed it and SelectImage reads
