@@ -140,21 +140,24 @@ void CheckRecords(int t, int64_t walked, int examined, int64_t end,
     }
   }
 
-  int times[256] = {};
-  for (int i = 0; i < examined; ++i) ++times[g_records[i].r];
+  // Only the numbers from the least to the greatest can repeat or be
+  // missing: the counts are kept and looked at over that range alone.
   int min_r = 255;
   int max_r = 0;
-  for (int r = 0; r < 256; ++r) {
-    if (times[r] == 0) continue;
-    min_r = std::min(min_r, r);
-    max_r = std::max(max_r, r);
-    if (times[r] > 1) {
-      add(FindingKind::kRepeatedR, Printf("R%d appears %d times", r, times[r]));
-    }
+  for (int i = 0; i < examined; ++i) {
+    min_r = std::min<int>(min_r, g_records[i].r);
+    max_r = std::max<int>(max_r, g_records[i].r);
   }
+  int times[256];
+  std::fill(times + min_r, times + max_r + 1, 0);
+  for (int i = 0; i < examined; ++i) ++times[g_records[i].r];
   std::vector<int> missing;
   for (int r = min_r; r <= max_r; ++r) {
-    if (times[r] == 0) missing.push_back(r);
+    if (times[r] > 1) {
+      add(FindingKind::kRepeatedR, Printf("R%d appears %d times", r, times[r]));
+    } else if (times[r] == 0) {
+      missing.push_back(r);
+    }
   }
   if (!missing.empty()) {
     add(FindingKind::kMissingR,
@@ -389,25 +392,10 @@ void SurveyImage(int index, int64_t file_size, ImageSurvey* image) {
   image->name = g_reader.GetImageName();
   image->table_length = g_reader.GetTrackTableLength();
 
-  // The boot record, read into g_diskBuffer as d88cut reads it.
-  g_reader.SetSectorRange(kFirstSector, kLastSector);
-  if (g_reader.ReadSectors(0, 0, 0, 1, 1, g_diskBuffer, kBootRecordSize) ==
-      kBootRecordSize) {
-    image->boot = BootRecord::kRead;
-    image->label.assign(
-        reinterpret_cast<const char*>(g_diskBuffer) + kLabelOffset, kLabelSize);
-    image->disk = RecognizeDisk(g_diskBuffer);
-  } else {
-    image->boot_got =
-        g_reader.ReadSector(0, 0, 0, 1, 1, g_diskBuffer, kBootRecordSize);
-    image->boot =
-        image->boot_got == 0 ? BootRecord::kMissing : BootRecord::kShort;
-    image->disk = Disk::kNeither;
-  }
-
   // One walk per track: each track's records are listed once, and every
   // fact and finding of the track comes from that listing.
   std::vector<TrackItem> items;
+  image->tracks.reserve(static_cast<size_t>(image->table_length));
   for (int t = 0; t < image->table_length; ++t) {
     int64_t end = 0;
     const int64_t walked =
@@ -428,6 +416,24 @@ void SurveyImage(int index, int64_t file_size, ImageSurvey* image) {
     }
     image->tracks.push_back(std::move(track));
     CheckRecords(t, walked, examined, end, disk_size, &items);
+  }
+
+  // The boot record, read into g_diskBuffer as d88cut reads it, after the
+  // walks: the first walk of track 0 reads the track at once, where a span
+  // would read its headers one by one.
+  g_reader.SetSectorRange(kFirstSector, kLastSector);
+  if (g_reader.ReadSectors(0, 0, 0, 1, 1, g_diskBuffer, kBootRecordSize) ==
+      kBootRecordSize) {
+    image->boot = BootRecord::kRead;
+    image->label.assign(
+        reinterpret_cast<const char*>(g_diskBuffer) + kLabelOffset, kLabelSize);
+    image->disk = RecognizeDisk(g_diskBuffer);
+  } else {
+    image->boot_got =
+        g_reader.ReadSector(0, 0, 0, 1, 1, g_diskBuffer, kBootRecordSize);
+    image->boot =
+        image->boot_got == 0 ? BootRecord::kMissing : BootRecord::kShort;
+    image->disk = Disk::kNeither;
   }
 
   // Tracks unlike the usual shape, where no repeated or missing sector
