@@ -464,12 +464,14 @@ bool D88Reader::BeginWalk(int track, int64_t ahead, Walk* walk) {
   return true;
 }
 
-bool D88Reader::Step(Walk* walk, IndexedRecord* out) {
+bool D88Reader::Step(Walk* walk, SectorRecord* record, int64_t* data_pos) {
   if (walk->done) return false;
   TrackIndex& index = tracks_[walk->track];
   const int64_t indexed = static_cast<int64_t>(index.records.size());
   if (walk->next < indexed) {
-    *out = index.records[static_cast<size_t>(walk->next)];
+    const IndexedRecord& kept = index.records[static_cast<size_t>(walk->next)];
+    *record = kept.record;
+    *data_pos = kept.data_pos;
   } else {
     if (walk->next == indexed) {
       if (index.ended) {
@@ -495,18 +497,25 @@ bool D88Reader::Step(Walk* walk, IndexedRecord* out) {
       walk->done = true;
       return false;
     }
-    out->record = DecodeRecord(Window(walk->pos));
-    out->data_pos = walk->pos + kSectorHeaderSize;
+    // The header is decoded into each place that keeps it rather than
+    // copied from one to the other: a copy read back right after the
+    // field-by-field writes would wait for them.
+    const uint8_t* header = Window(walk->pos);
+    *record = DecodeRecord(header);
+    *data_pos = walk->pos + kSectorHeaderSize;
     if (keep) {
-      index.records.push_back(*out);
+      index.records.emplace_back();
+      IndexedRecord& kept = index.records.back();
+      kept.record = DecodeRecord(header);
+      kept.data_pos = *data_pos;
       ++indexed_records_;
-      index.resume = out->data_pos + out->record.data_length;
+      index.resume = *data_pos + record->data_length;
     }
   }
-  walk->pos = out->data_pos + out->record.data_length;
+  walk->pos = *data_pos + record->data_length;
   ++walk->next;
   // The record whose position equals its own sector count is the last.
-  if (walk->next == out->record.sector_count) {
+  if (walk->next == record->sector_count) {
     walk->done = true;
     if (walk->next == static_cast<int64_t>(index.records.size())) {
       index.ended = true;
@@ -534,7 +543,7 @@ bool D88Reader::Find(int track, int c, int h, int r, int n, int64_t ahead,
   Walk walk;
   if (!BeginWalk(track, ahead, &walk)) return false;
   IndexedRecord record;
-  while (Step(&walk, &record)) {
+  while (Step(&walk, &record.record, &record.data_pos)) {
     // A sector count of 0 ends a lookup before its record is looked at.
     if (record.record.sector_count == 0) return false;
     if (record.record.c == c && record.record.h == h && record.record.r == r &&
@@ -646,13 +655,15 @@ int64_t D88Reader::ListTrack(int track, SectorRecord* dest, int max_records,
   if (end != nullptr) *end = 0;
   Walk walk;
   if (!BeginWalk(track, 0, &walk)) return 0;
-  IndexedRecord record;
+  SectorRecord scratch;
+  int64_t data_pos;
   int64_t walked = 0;
   for (;;) {
-    // Records that are not copied need not be met one by one.
+    // Records that are not copied need not be met one by one; those that
+    // are go straight to dest.
     if (walked >= max_records) walked += SkipIndexed(&walk);
-    if (!Step(&walk, &record)) break;
-    if (walked < max_records) dest[walked] = record.record;
+    SectorRecord* record = walked < max_records ? dest + walked : &scratch;
+    if (!Step(&walk, record, &data_pos)) break;
     ++walked;
   }
   if (end != nullptr && walked > 0) *end = walk.pos - image_base_;
@@ -662,13 +673,14 @@ int64_t D88Reader::ListTrack(int track, SectorRecord* dest, int max_records,
 int D88Reader::GetSectorIds(int track, uint8_t* dest, int length) {
   Walk walk;
   if (length / 4 == 0 || !BeginWalk(track, 0, &walk)) return 0;
-  IndexedRecord record;
+  SectorRecord record;
+  int64_t data_pos;
   int written = 0;
-  while (written / 4 < length / 4 && Step(&walk, &record)) {
-    dest[written++] = record.record.c;
-    dest[written++] = record.record.h;
-    dest[written++] = record.record.r;
-    dest[written++] = record.record.n;
+  while (written / 4 < length / 4 && Step(&walk, &record, &data_pos)) {
+    dest[written++] = record.c;
+    dest[written++] = record.h;
+    dest[written++] = record.r;
+    dest[written++] = record.n;
   }
   return written;
 }

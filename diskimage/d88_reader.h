@@ -389,8 +389,9 @@ class D88Reader {
   // Starts a walk of track index `track` of the current image.  False when
   // the track cannot be located.
   bool BeginWalk(int track, int64_t ahead, Walk* walk);
-  // The next record of the walk; false when the walk has ended.
-  bool Step(Walk* walk, IndexedRecord* out);
+  // The next record of the walk, into *record and *data_pos; false, with
+  // both left as they were, when the walk has ended.
+  bool Step(Walk* walk, SectorRecord* record, int64_t* data_pos);
   // Moves the walk past the kept records it has not met yet, as Step would;
   // returns how many it passed.
   int64_t SkipIndexed(Walk* walk);
