@@ -488,7 +488,13 @@ bool D88Reader::Step(Walk* walk, SectorRecord* record, int64_t* data_pos) {
       ahead = walk->ahead - (walk->pos - walk->fetched_from);
       if (ahead < kSectorHeaderSize) ahead = kSectorHeaderSize;
     }
-    const int got = Fetch(walk->pos, kSectorHeaderSize, ahead, walk->track);
+    // A header already in the window is taken from it without a call.
+    const bool at_hand =
+        window_start_ >= 0 && walk->pos >= window_start_ &&
+        walk->pos + kSectorHeaderSize <= window_start_ + window_length_;
+    const int got =
+        at_hand ? kSectorHeaderSize
+                : Fetch(walk->pos, kSectorHeaderSize, ahead, walk->track);
     // Only a walk at the end of the index adds to it, while there is room.
     const bool keep = walk->next == indexed && !index.ended &&
                       indexed_records_ < kMaxIndexedRecords;
