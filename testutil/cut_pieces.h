@@ -30,6 +30,16 @@ inline const char kDiskAMessage[] =
     "Disk A \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
 inline const char kDiskBMessage[] =
     "Disk B \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
+// What d88cut prints on standard output after the Disk A message when all six
+// pieces are cut.
+inline const char kCuttingAll[] =
+    "cutting ... PROG1\n"
+    "cutting ... PROG2\n"
+    "cutting ... OPMDRV\n"
+    "cutting ... NORMAL\n"
+    "cutting ... SASURAI\n"
+    "cutting ... POCO\n";
+
 // These follow the piece's name on standard error: " は不完全です.\n",
 // " を書き込めません.\n" and " にはエラーのあるセクタがあります.\n".
 inline const char kIncompleteMessage[] =

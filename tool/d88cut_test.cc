@@ -39,13 +39,7 @@ const char* const kIncomplete = d88test::kIncompleteMessage;
 const char* const kCannotWrite = d88test::kCannotWriteMessage;
 const char* const kUnreadable = d88test::kUnreadableMessage;
 
-const char kCuttingAll[] =
-    "cutting ... PROG1\n"
-    "cutting ... PROG2\n"
-    "cutting ... OPMDRV\n"
-    "cutting ... NORMAL\n"
-    "cutting ... SASURAI\n"
-    "cutting ... POCO\n";
+using d88test::kCuttingAll;
 
 // Where each cut lies on a disk with sectors 1 to 16 on every track.
 struct CutSpan {

@@ -21,13 +21,7 @@ using d88test::ImageBuilder;
 using d88test::RunResult;
 using d88test::TempDir;
 
-const char kCuttingAll[] =
-    "cutting ... PROG1\n"
-    "cutting ... PROG2\n"
-    "cutting ... OPMDRV\n"
-    "cutting ... NORMAL\n"
-    "cutting ... SASURAI\n"
-    "cutting ... POCO\n";
+using d88test::kCuttingAll;
 
 struct Outcome {
   RunResult result;
