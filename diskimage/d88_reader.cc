@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "diskimage/d88_reader.h"
 
 #include <algorithm>

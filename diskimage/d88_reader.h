@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // D88Reader: read-only access to a D88 disk-image file or a raw 2D image.
 //
 // A D88 file holds one or more floppy-disk images stored back to back.  Each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the reader's accessors for the image directory and the extent of
 // tracks: GetImageOffset, GetDiskSize and GetTrackEnd.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // D88Reader on hostile headers that the other reader tests leave out: track
 // offsets that only a huge disk size lets through, and what closing the file
 // leaves behind.  Each fixture starts from a valid image and breaks one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Unit tests of D88Reader.  Every fixture is built with the test-side D88
 // builder, which knows the file layout independently of the reader; the real
 // files of the shared fixtures are read when they are present.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What d88cut cuts out of Disk A and what it prints, as the README states it,
 // for tests that work out expected output themselves: the six pieces, the
 // sectors each one covers, and the messages in Shift_JIS.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testutil/d88_builder.h"
 
 namespace d88test {

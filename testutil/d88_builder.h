@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds D88 files for tests, straight from the layout of the format and
 // independent of the reader's own constants, so that a wrong constant cannot
 // hide in both.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a synthetic two-image D88 file, Disk B then Disk A, to the path
 // given as the only argument; with --raw2d first, writes the sample's Disk A
 // alone as a raw 2D image instead (name the file *.2d for the reader to take

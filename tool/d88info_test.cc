@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests of d88info: the real binary runs in a fresh directory on
 // files made by the test builder; the exit status and both output streams
 // are compared byte for byte, and nothing may be left behind.

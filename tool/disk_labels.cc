@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tool/disk_labels.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two disks d88cut knows, and how a boot record tells them apart.
 //
 // The boot record is the 256-byte sector C0 H0 R1 N1 on track index 0 of an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // d88cut, the real binary, on files with one thing wrong that the other
 // end-to-end tests do not show: image headers whose sizes and track offsets
 // lie, more images than are listed, and sector records that say odd things.

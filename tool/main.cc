@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tool/d88cut.h"
 
 int main(int argc, char** argv) { return RunD88Cut(argc, argv); }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // d88cut on prefixes of the sample file (Disk B, then Disk A): at every
 // boundary of the two image headers and of the records of each track 0, at
 // the boundaries of the first, second and last sector of every piece, and at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lists the images of a D88 file, one line each: index and name.  Built only
 // against the installed diskimage package.
 
