@@ -21,7 +21,6 @@
 namespace {
 
 using d88test::ImageBuilder;
-using d88test::Sector;
 
 std::string Neither2D(int seed) {
   return ImageBuilder::Standard2D(seed).SetName("NEITHER 2D").Build();
@@ -31,17 +30,7 @@ std::string Neither2HD(int seed) {
   ImageBuilder image;
   image.SetName("NEITHER 2HD").SetMediaType(0x20);
   for (int track = 0; track < 154; ++track) {
-    std::vector<Sector> sectors;
-    for (int r = 1; r <= 8; ++r) {
-      Sector s;
-      s.c = static_cast<uint8_t>(track / 2);
-      s.h = static_cast<uint8_t>(track % 2);
-      s.r = static_cast<uint8_t>(r);
-      s.n = 3;
-      s.data = d88test::PatternData(seed, track, r, 1024);
-      sectors.push_back(s);
-    }
-    image.SetTrack(track, sectors);
+    image.SetTrack(track, d88test::RegularTrack(seed, track, 8, 3));
   }
   return image.Build();
 }

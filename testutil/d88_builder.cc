@@ -51,14 +51,18 @@ std::string PatternData(int seed, int track, int r, int size) {
 }
 
 std::vector<Sector> StandardTrack(int seed, int track) {
+  return RegularTrack(seed, track, 16, 1);
+}
+
+std::vector<Sector> RegularTrack(int seed, int track, int count, int n) {
   std::vector<Sector> sectors;
-  for (int r = 1; r <= 16; ++r) {
+  for (int r = 1; r <= count; ++r) {
     Sector s;
     s.c = static_cast<uint8_t>(track / 2);
     s.h = static_cast<uint8_t>(track % 2);
     s.r = static_cast<uint8_t>(r);
-    s.n = 1;
-    s.data = PatternData(seed, track, r, 256);
+    s.n = static_cast<uint8_t>(n);
+    s.data = PatternData(seed, track, r, 128 << n);
     sectors.push_back(s);
   }
   return sectors;

@@ -45,6 +45,10 @@ std::string PatternData(int seed, int track, int r, int size);
 // filled with PatternData(seed, track, r, 256).
 std::vector<Sector> StandardTrack(int seed, int track);
 
+// `count` sectors R 1 to count of size code `n` (128 << n bytes each),
+// C = track / 2, H = track % 2, filled with PatternData(seed, track, r, ...).
+std::vector<Sector> RegularTrack(int seed, int track, int count, int n);
+
 class ImageBuilder {
  public:
   // An image with no tracks, an empty name and media type 0.
