@@ -57,8 +57,9 @@ diskimage reads the images of a D88 file: each image's header, its
 tracks and their sectors by ID, and spans of sectors across tracks, and
 reports short and missing data as results, never by exceptions. It uses
 the C++ standard library only.
-This package holds the static library, its header and a CMake package:
-find_package(diskimage) and link diskimage::diskimage.")
+This package holds the static library, its header, a CMake package
+(find_package(diskimage), then link diskimage::diskimage) and a pkg-config
+file (pkg-config --cflags --libs diskimage).")
 
 # ---- Source tarball ---------------------------------------------------------
 # Every file of the source tree but these: version control, build trees
