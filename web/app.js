@@ -11,6 +11,7 @@
 import createD88Cut from './d88cut.js';
 import createD88Info from './d88info.js';
 import {zipSync} from './fflate.js';
+import {clearMaps, showMaps} from './map.js';
 
 const fileInput = document.getElementById('d88-file');
 const dropZone = document.getElementById('drop-zone');
@@ -19,11 +20,15 @@ const downloadsSection = document.getElementById('downloads-section');
 const downloadList = document.getElementById('downloads');
 const messagesBox = document.getElementById('messages');
 const reportBox = document.getElementById('report');
+const mapSection = document.getElementById('map-section');
+const mapBox = document.getElementById('map');
 const main = document.getElementById('main');
 
 // Both tools write their Japanese messages in Shift_JIS; d88info writes
 // ASCII, which reads the same.
 const shiftJis = new TextDecoder('shift_jis');
+// Its JSON report is ASCII too.
+const utf8 = new TextDecoder();
 
 // The two WebAssembly modules, compiled once; every run instantiates them
 // afresh, so no state of one file is left for the next.
@@ -115,6 +120,7 @@ let runCount = 0;
 
 async function handleFile(file) {
   const run = ++runCount;
+  performance.mark('d88cut: file chosen');
   const name = safeName(file.name);
   main.dataset.state = 'busy';
   main.setAttribute('aria-busy', 'true');
@@ -122,20 +128,21 @@ async function handleFile(file) {
   clearDownloads();
   messagesBox.replaceChildren();
   reportBox.replaceChildren();
+  clearMaps(mapBox);
+  mapSection.hidden = true;
   statusLine.textContent = `Reading ${name}…`;
 
   const bytes = new Uint8Array(await file.arrayBuffer());
   // d88info runs in the file's folder, so that its report names the file
   // as the user knows it; d88cut cuts into a folder of its own.
   const infoArgs = [name.startsWith('-') ? `./${name}` : name];
+  const infoFiles = (FS) => {
+    FS.mkdir('/in');
+    FS.writeFile(`/in/${name}`, bytes);
+    FS.chdir('/in');
+  };
   const [info, cut] = await Promise.all([
-    runTool(
-        tools.d88info, infoArgs,
-        (FS) => {
-          FS.mkdir('/in');
-          FS.writeFile(`/in/${name}`, bytes);
-          FS.chdir('/in');
-        }),
+    runTool(tools.d88info, infoArgs, infoFiles),
     runTool(
         tools.d88cut, [`/in/${name}`],
         (FS) => {
@@ -168,6 +175,14 @@ async function handleFile(file) {
   }
 
   statusLine.textContent = describe(name, info, cut, report, files.length);
+
+  // The sector maps, from d88info's JSON report on the same file.
+  const json = await runTool(tools.d88info, ['--json', ...infoArgs], infoFiles);
+  if (run !== runCount) return;
+  mapSection.hidden = json.status !== 0 ||
+      !showMaps(mapBox, JSON.parse(utf8.decode(json.stdout)).files);
+  performance.measure('d88cut: file to first map', 'd88cut: file chosen');
+
   main.dataset.file = name;
   main.dataset.state = 'done';
   main.removeAttribute('aria-busy');
