@@ -45,13 +45,34 @@ const tools = {
   d88info: {factory: createD88Info, module: compileModule('d88info.wasm')},
 };
 
+// Bytes written one at a time, kept in a buffer that doubles when full: a
+// JSON report of many images runs to megabytes, which an array of numbers
+// would hold at eight times the size.
+class ByteSink {
+  constructor() {
+    this.buffer = new Uint8Array(4096);
+    this.length = 0;
+  }
+  push(byte) {
+    if (this.length === this.buffer.length) {
+      const larger = new Uint8Array(this.buffer.length * 2);
+      larger.set(this.buffer);
+      this.buffer = larger;
+    }
+    this.buffer[this.length++] = byte;
+  }
+  bytes() {
+    return this.buffer.subarray(0, this.length);
+  }
+}
+
 // Runs one tool: a new instance, `prepare(FS)` to lay out its file system,
 // then main with `args`.  Returns the exit status, the bytes written to
 // standard output and standard error, and the instance's file system.
 async function runTool(tool, args, prepare) {
   const compiled = await tool.module;
-  const stdout = [];
-  const stderr = [];
+  const stdout = new ByteSink();
+  const stderr = new ByteSink();
   let exitStatus = null;
   const instance = await tool.factory({
     noInitialRun: true,
@@ -72,8 +93,8 @@ async function runTool(tool, args, prepare) {
   const returned = instance.callMain(args);
   return {
     status: exitStatus ?? returned,
-    stdout: new Uint8Array(stdout),
-    stderr: new Uint8Array(stderr),
+    stdout: stdout.bytes(),
+    stderr: stderr.bytes(),
     fs: instance.FS,
   };
 }

@@ -391,8 +391,9 @@ function wireCells(map, info, tip) {
 // ---- the legend and the list of images -----------------------------------
 
 function swatch(...parts) {
+  const cells = parts.filter((p) => p.getAttribute('x') === String(kPitchX));
   const box = svg('svg', {
-    width: kCellWidth + 2,
+    width: (cells.length > 0 ? kPitchX : 0) + kCellWidth + 2,
     height: kBarY + kBarHeight + 1,
     class: 'swatch',
     'aria-hidden': 'true',
@@ -439,8 +440,8 @@ function legend(files) {
                          hex2(e.status)[0]),
               `${e.name} (0x${hex2(e.status)}): unreadable`)),
       legendItem(cellSwatch('s-other', '1'),
-                 'another status that reads, by its first hex digit ' +
-                     '(1: 0x10, deleted data)'),
+                 'another status that reads: its first hex digit ' +
+                     '(1 for 0x10)'),
       legendItem(
           swatch(
               svg('rect', {width: kCellWidth, height: kCellHeight,
@@ -459,25 +460,23 @@ function legend(files) {
           swatch(svg('rect', {width: kCellWidth, height: kCellHeight,
                               class: 'absent'})),
           'absent track'));
-  cutNames(files).forEach((name, index) => {
-    list.append(legendItem(
-        cellSwatch('s-normal', '', [svg('rect', {
-                     y: kBarY,
-                     width: kCellWidth,
-                     height: kBarHeight,
-                     class: `bar read cut-${index % 6}`,
-                   })]),
-        `read by ${name}`));
+  // A cut is shown as a bar under two cells.
+  const cutSwatch = (kind, index) => swatch(
+      svg('rect', {width: kCellWidth, height: kCellHeight,
+                   class: 'fill s-normal'}),
+      svg('rect', {x: kPitchX, width: kCellWidth, height: kCellHeight,
+                   class: 'fill s-normal'}),
+      svg('rect', {y: kBarY, width: kPitchX + kCellWidth, height: kBarHeight,
+                   class: `bar ${kind} cut-${index % 6}`}));
+  const names = cutNames(files);
+  names.forEach((name, index) => {
+    list.append(legendItem(cutSwatch('read', index), `read by ${name}`));
   });
-  if (list.querySelector('.bar') !== null) {
+  if (names.length > 0) {
     list.append(legendItem(
-        cellSwatch('s-normal', '', [svg('rect', {
-                     y: kBarY,
-                     width: kCellWidth,
-                     height: kBarHeight,
-                     class: 'bar past cut-0',
-                   })]),
-        'past where a cut broke off (outlined bar; a tick marks the break)'));
+        cutSwatch('past', 0),
+        'past where a cut broke off (an outlined bar; a tick marks the ' +
+            'break)'));
   }
   return list;
 }

@@ -20,12 +20,11 @@
 import {unzipSync} from 'fflate';
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {accessSync, constants, copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {basename, delimiter, join, resolve} from 'node:path';
+import {basename, join, resolve} from 'node:path';
 import {after, before, describe, test} from 'node:test';
-import puppeteer from 'puppeteer-core';
-
+import {launchBrowser} from '../browser.mjs';
 import {startServer} from '../serve.mjs';
 
 const site = resolve(process.env.D88CUT_SITE ?? 'build-web/site');
@@ -36,22 +35,6 @@ const kCutNames = ['PROG1', 'PROG2', 'OPMDRV', 'NORMAL', 'SASURAI', 'POCO'];
 const kCutLines = kCutNames.map((name) => `cutting ... ${name}\n`).join('');
 const kDiskA = 'Disk A を認識しました.\n';
 const kDiskB = 'Disk B を認識しました.\n';
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = join(dir, name);
-      try {
-        accessSync(candidate, constants.X_OK);
-        return candidate;
-      } catch {
-        // not here
-      }
-    }
-  }
-  throw new Error('chromium not found on PATH (or set CHROMIUM)');
-}
 
 const scratch = mkdtempSync(join(tmpdir(), 'd88cut-web-test-'));
 let nextDir = 0;
@@ -74,33 +57,18 @@ function runNative(program, file, name, options = []) {
 let server;
 let baseUrl;
 let browser;
-let userDataDir;
+let closeBrowser;
 const consoleErrors = [];
 const foreignRequests = [];
 
 before(async () => {
   ({server, url: baseUrl} = await startServer(site));
-  userDataDir = mkdtempSync(join(tmpdir(), 'd88cut-chromium-'));
-  const args = [
-    '--headless',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    `--user-data-dir=${userDataDir}`,
-  ];
-  // Chromium will not start as root without it; users are not root.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch(
-      {executablePath: findChromium(), args, ignoreDefaultArgs: true});
+  ({browser, close: closeBrowser} = await launchBrowser());
 });
 
 after(async () => {
-  await browser?.close();
+  await closeBrowser?.();
   await new Promise((done) => server ? server.close(done) : done());
-  rmSync(userDataDir, {recursive: true, force: true});
   rmSync(scratch, {recursive: true, force: true});
 });
 
