@@ -136,9 +136,15 @@ void D88Reader::ForgetTracks() {
     --loaded_tracks_;
   }
   indexed_records_ = 0;
+  filled_at_.clear();
   window_start_ = -1;
   window_length_ = 0;
   window_at_end_ = false;
+  // A window that held a whole ImageDisk file is let go of.
+  if (window_capacity_ > kWindowSize) {
+    window_.reset();
+    window_capacity_ = 0;
+  }
 }
 
 bool D88Reader::OpenStream(std::FILE* stream, const char* name) {
@@ -150,6 +156,8 @@ bool D88Reader::OpenStream(std::FILE* stream, const char* name) {
   if (HasRaw2DName(name) && std::fseek(file_, 0, SEEK_END) == 0 &&
       std::ftell(file_) == kRaw2DSize) {
     format = ImageFormat::kRaw2D;
+  } else if (IsImageDiskFile(name)) {
+    format = ImageFormat::kImageDisk;
   }
   file_pos_ = -1;
   bool listed = false;
@@ -159,6 +167,9 @@ bool D88Reader::OpenStream(std::FILE* stream, const char* name) {
       break;
     case ImageFormat::kRaw2D:
       listed = ListRaw2DImage();
+      break;
+    case ImageFormat::kImageDisk:
+      listed = ListImageDiskImage();
       break;
     case ImageFormat::kNone:
       break;
@@ -214,12 +225,16 @@ bool D88Reader::SelectImage(int index) {
   table_length_ = 0;
   disk_size_ = 0;
   image_name_[0] = '\0';
+  image_comment_.clear();
+  image_disk_end_ = {ImageDiskStop::kNone, -1, -1, -1, -1};
   if (index < 0 || index >= image_count_) return false;
   switch (format_) {
     case ImageFormat::kD88:
       return SelectD88Image(index);
     case ImageFormat::kRaw2D:
       return SelectRaw2DImage();
+    case ImageFormat::kImageDisk:
+      return SelectImageDiskImage();
     case ImageFormat::kNone:
       break;
   }
@@ -448,6 +463,9 @@ bool D88Reader::BeginWalk(int track, int64_t ahead, Walk* walk) {
     case ImageFormat::kRaw2D:
       located = LoadRaw2DTrack(track, &index);
       break;
+    case ImageFormat::kImageDisk:
+      located = LoadImageDiskTrack(track, &index);
+      break;
     case ImageFormat::kNone:
       break;
   }
@@ -567,6 +585,11 @@ int D88Reader::ReadData(int track, const IndexedRecord& found, uint8_t* dest,
   const int wanted =
       found.record.data_length < limit ? found.record.data_length : limit;
   if (wanted <= 0) return 0;
+  if (image_format_ == ImageFormat::kImageDisk &&
+      std::binary_search(filled_at_.begin(), filled_at_.end(),
+                         found.data_pos)) {
+    return ReadFilled(found, dest, wanted);
+  }
   const int got = Fetch(found.data_pos, wanted, ahead, track);
   if (got > 0) std::memcpy(dest, Window(found.data_pos), got);
   return got;
@@ -673,7 +696,12 @@ int64_t D88Reader::ListTrack(int track, SectorRecord* dest, int max_records,
     if (!Step(&walk, record, &data_pos)) break;
     ++walked;
   }
-  if (end != nullptr && walked > 0) *end = walk.pos - image_base_;
+  // An ImageDisk track ends where its record does, whatever its sectors'
+  // sizes say.
+  const int64_t last = image_format_ == ImageFormat::kImageDisk
+                           ? tracks_[track].resume
+                           : walk.pos;
+  if (end != nullptr && walked > 0) *end = last - image_base_;
   return walked;
 }
 
