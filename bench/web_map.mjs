@@ -21,8 +21,8 @@ import {resolve} from 'node:path';
 import {launchBrowser} from '../web/browser.mjs';
 import {startServer} from '../web/serve.mjs';
 
-const file = resolve(
-    process.argv[2] ?? 'build-bench/bench-inputs/neither_2hd_64.d88');
+const file =
+    resolve(process.argv[2] ?? 'build-bench/bench-inputs/neither_2hd_64.d88');
 const runs = Number(process.argv[3] ?? 5);
 const d88info = resolve(process.env.D88INFO ?? 'build-bench/d88info');
 const site = resolve(process.env.D88CUT_SITE ?? 'build-web/site');

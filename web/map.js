@@ -14,6 +14,16 @@
 // map is drawn (the images are an accordion, one open at a time), so even a
 // file of 64 2HD images, some 79,000 records, keeps about 1,200 cells on the
 // page; a closed image's map is dropped.
+//
+// Hooks for scripts and tests, inside #map: each file of the report in
+// [data-map-file="F"] (F from 0), each image in [data-map-image="N"] (its
+// index in the file, a <details> that is open while its map is drawn); each
+// row has data-track and, for an absent track, data-absent; each cell
+// (.cell) has data-track, data-r, data-status (two upper-case hex digits),
+// data-deleted="1" when marked as deleted data, data-short when its data is
+// shorter than N says, data-cut (the file's name) where a cut reads it and
+// data-cut-past where the cut's span lies past its break.  What pointing at
+// a cell shows is the text of #map-tip.
 
 const kSvg = 'http://www.w3.org/2000/svg';
 
@@ -59,6 +69,13 @@ function svg(name, attributes = {}) {
   return element;
 }
 
+// A rectangle of the size of a cell, of class `cls`.
+function cellRect(cls, attributes = {}) {
+  return svg(
+      'rect',
+      {width: kCellWidth, height: kCellHeight, class: cls, ...attributes});
+}
+
 function html(name, attributes = {}, ...children) {
   const element = document.createElement(name);
   for (const [key, value] of Object.entries(attributes)) {
@@ -98,8 +115,8 @@ function rowsOf(image) {
       rows.push({track: index, absent: true});
       continue;
     }
-    const cells = track.sectors.map(
-        (sector, order) => ({track: index, sector, order}));
+    const cells =
+        track.sectors.map((sector, order) => ({track: index, sector, order}));
     cells.sort((a, b) => a.sector.r - b.sector.r || a.order - b.order);
     rows.push({track: index, cells, notListed: track.sectors_not_listed});
   }
@@ -139,11 +156,12 @@ function markCuts(image, rows) {
         } else if (cell !== undefined) {
           cell.past = {name: cut.name, index, skipped: false};
         }
-        note(track, cut.name,
-             `${cut.name} breaks off at R${r}` +
-                 (stop.got > 0 ? ` (${stop.got} of ${stop.want} bytes)` :
-                                 ' (missing)'),
-             true);
+        note(
+            track, cut.name,
+            `${cut.name} breaks off at R${r}` +
+                (stop.got > 0 ? ` (${stop.got} of ${stop.want} bytes)` :
+                                ' (missing)'),
+            true);
         state = 'past';
       } else if (cell !== undefined) {
         if (state === 'reads') {
@@ -153,9 +171,10 @@ function markCuts(image, rows) {
         }
       }
       if (piece === 0 || r === kCutFirstR) {
-        note(track, cut.name,
-             state === 'skipped' ? `${cut.name}, skipped` :
-             state === 'past'    ? `${cut.name}, past the break` :
+        note(
+            track, cut.name,
+            state === 'skipped' ? `${cut.name}, skipped` :
+                state === 'past' ? `${cut.name}, past the break` :
                                    cut.name);
       }
       if (++r > kCutLastR) {
@@ -164,7 +183,8 @@ function markCuts(image, rows) {
       }
     }
   });
-  return new Map([...notes].map(([track, byName]) => [track, [...byName.values()]]));
+  return new Map(
+      [...notes].map(([track, byName]) => [track, [...byName.values()]]));
 }
 
 // What pointing at a cell shows.
@@ -250,8 +270,8 @@ function drawImage(image, tip) {
       }
     }
     if (rowNotes.length > 0) {
-      const text = svg('text', {x: noteX, y: y + kCellHeight - 2,
-                                class: 'row-note'});
+      const text =
+          svg('text', {x: noteX, y: y + kCellHeight - 2, class: 'row-note'});
       text.textContent = rowNotes.join('; ');
       g.append(text);
     }
@@ -261,6 +281,15 @@ function drawImage(image, tip) {
   if (first !== null) first.setAttribute('tabindex', '0');
   wireCells(map, info, tip);
   return map;
+}
+
+// The letter of a status look ({fill, letter}) in the middle of a cell.
+function letterText(look) {
+  const text = svg(
+      'text',
+      {x: kCellWidth / 2, y: kCellHeight - 2.5, class: `letter ${look.fill}`});
+  text.textContent = look.letter;
+  return text;
 }
 
 function drawCell(cell, next, x, y) {
@@ -279,25 +308,19 @@ function drawCell(cell, next, x, y) {
   const short = s.data_length < nominal;
   if (short) {
     g.setAttribute('data-short', '');
-    g.append(svg('rect', {width: kCellWidth, height: kCellHeight,
-                          class: 'frame'}));
+    g.append(cellRect('frame'));
   }
-  const filled = short ?
-      Math.round(kCellWidth * s.data_length / nominal) : kCellWidth;
+  const filled =
+      short ? Math.round(kCellWidth * s.data_length / nominal) : kCellWidth;
   if (filled > 0) {
-    g.append(svg('rect', {width: filled, height: kCellHeight,
-                          class: `fill ${look.fill}`}));
+    g.append(
+        svg('rect',
+            {width: filled, height: kCellHeight, class: `fill ${look.fill}`}));
   }
   if (s.deleted) {
-    g.append(svg('rect', {width: kCellWidth, height: kCellHeight,
-                          class: 'deleted'}));
+    g.append(cellRect('deleted'));
   }
-  if (look.letter !== '') {
-    const letter = svg('text', {x: kCellWidth / 2, y: kCellHeight - 2.5,
-                                class: `letter ${look.fill}`});
-    letter.textContent = look.letter;
-    g.append(letter);
-  }
+  if (look.letter !== '') g.append(letterText(look));
   const mark = cell.cut ?? cell.past;
   if (mark !== undefined) {
     const kind = cell.cut !== undefined ? 'read' : 'past';
@@ -318,8 +341,13 @@ function drawCell(cell, next, x, y) {
       class: `bar ${kind} cut-${mark.index % 6}`,
     }));
     if (mark.partOf !== undefined) {
-      g.append(svg('rect', {x: width, y: kBarY - 2, width: 2,
-                            height: kBarHeight + 4, class: 'break'}));
+      g.append(svg('rect', {
+        x: width,
+        y: kBarY - 2,
+        width: 2,
+        height: kBarHeight + 4,
+        class: 'break'
+      }));
     }
   }
   return g;
@@ -405,14 +433,8 @@ function swatch(...parts) {
 }
 
 function cellSwatch(fill, letter = '', extra = []) {
-  const parts = [svg('rect', {width: kCellWidth, height: kCellHeight,
-                              class: `fill ${fill}`})];
-  if (letter !== '') {
-    const text = svg('text', {x: kCellWidth / 2, y: kCellHeight - 2.5,
-                              class: `letter ${fill}`});
-    text.textContent = letter;
-    parts.push(text);
-  }
+  const parts = [cellRect(`fill ${fill}`)];
+  if (letter !== '') parts.push(letterText({fill, letter}));
   return swatch(...parts, ...extra);
 }
 
@@ -436,38 +458,32 @@ function legend(files) {
       legendItem(cellSwatch('s-normal'), 'read normally (status 0x00)'),
       ...kErrorStatuses.map(
           (e) => legendItem(
-              cellSwatch(`s-${hex2(e.status).toLowerCase()}`,
-                         hex2(e.status)[0]),
+              cellSwatch(
+                  `s-${hex2(e.status).toLowerCase()}`, hex2(e.status)[0]),
               `${e.name} (0x${hex2(e.status)}): unreadable`)),
-      legendItem(cellSwatch('s-other', '1'),
-                 'another status that reads: its first hex digit ' +
-                     '(1 for 0x10)'),
       legendItem(
-          swatch(
-              svg('rect', {width: kCellWidth, height: kCellHeight,
-                           class: 'fill s-normal'}),
-              svg('rect', {width: kCellWidth, height: kCellHeight,
-                           class: 'deleted'})),
+          cellSwatch('s-other', '1'),
+          'another status that reads: its first hex digit ' +
+              '(1 for 0x10)'),
+      legendItem(
+          swatch(cellRect('fill s-normal'), cellRect('deleted')),
           'marked as deleted data (hatched)'),
       legendItem(
           swatch(
-              svg('rect', {width: kCellWidth, height: kCellHeight,
-                           class: 'frame'}),
-              svg('rect', {width: 6, height: kCellHeight,
-                           class: 'fill s-normal'})),
+              cellRect('frame'),
+              svg('rect',
+                  {width: 6, height: kCellHeight, class: 'fill s-normal'})),
           'data shorter than its size code N says (filled in part)'),
-      legendItem(
-          swatch(svg('rect', {width: kCellWidth, height: kCellHeight,
-                              class: 'absent'})),
-          'absent track'));
+      legendItem(swatch(cellRect('absent')), 'absent track'));
   // A cut is shown as a bar under two cells.
   const cutSwatch = (kind, index) => swatch(
-      svg('rect', {width: kCellWidth, height: kCellHeight,
-                   class: 'fill s-normal'}),
-      svg('rect', {x: kPitchX, width: kCellWidth, height: kCellHeight,
-                   class: 'fill s-normal'}),
-      svg('rect', {y: kBarY, width: kPitchX + kCellWidth, height: kBarHeight,
-                   class: `bar ${kind} cut-${index % 6}`}));
+      cellRect('fill s-normal'), cellRect('fill s-normal', {x: kPitchX}),
+      svg('rect', {
+        y: kBarY,
+        width: kPitchX + kCellWidth,
+        height: kBarHeight,
+        class: `bar ${kind} cut-${index % 6}`
+      }));
   const names = cutNames(files);
   names.forEach((name, index) => {
     list.append(legendItem(cutSwatch('read', index), `read by ${name}`));
@@ -487,8 +503,9 @@ function summaryText(image, fileIndex, fileCount) {
   if (!image.header_readable) {
     return `${prefix} ${image.index}: header unreadable`;
   }
-  const parts = [`${prefix} ${image.index}: "${image.name.text}", ` +
-                 `${image.disk}`];
+  const parts =
+      [`${prefix} ${image.index}: "${image.name.text}", ` +
+       `${image.disk}`];
   if (image.tracks.length === 0) {
     parts.push('no track can be located');
     return parts.join(', ');
@@ -506,16 +523,16 @@ function summaryText(image, fileIndex, fileCount) {
     }
   }
   const absent = last + 1 - image.tracks.length;
-  const counted = [
-    [unreadable, 'unreadable sector'],
-    [deleted, 'deleted sector'],
-    [short, 'short sector'],
-    [absent, 'absent track'],
-  ].filter(([n]) => n > 0)
-                      .map(([n, what]) => `${n} ${what}${n === 1 ? '' : 's'}`);
-  return parts.join(', ') + (counted.length > 0 ?
-                                 `: ${counted.join(', ')}` :
-                                 '');
+  const counted =
+      [
+        [unreadable, 'unreadable sector'],
+        [deleted, 'deleted sector'],
+        [short, 'short sector'],
+        [absent, 'absent track'],
+      ].filter(([n]) => n > 0)
+          .map(([n, what]) => `${n} ${what}${n === 1 ? '' : 's'}`);
+  return parts.join(', ') +
+      (counted.length > 0 ? `: ${counted.join(', ')}` : '');
 }
 
 // The patterns the cells refer to: the hatching of deleted data (a dark
@@ -539,11 +556,13 @@ function patterns() {
     patternUnits: 'userSpaceOnUse',
     patternTransform: 'rotate(-45)',
   });
-  absent.append(svg('rect', {width: 6, height: 6, fill: '#eee'}),
-                svg('rect', {width: 1, height: 6, fill: '#999'}));
+  absent.append(
+      svg('rect', {width: 6, height: 6, fill: '#eee'}),
+      svg('rect', {width: 1, height: 6, fill: '#999'}));
   defs.append(hatch, absent);
-  const box = svg('svg', {width: 0, height: 0, 'aria-hidden': 'true',
-                          class: 'map-patterns'});
+  const box =
+      svg('svg',
+          {width: 0, height: 0, 'aria-hidden': 'true', class: 'map-patterns'});
   box.append(defs);
   return box;
 }
@@ -570,8 +589,8 @@ export function showMaps(container, files) {
   container.append(patterns(), legend(shown));
   let first = null;
   shown.forEach((file, fileIndex) => {
-    const section = html('div', {class: 'map-file',
-                                 'data-map-file': fileIndex});
+    const section =
+        html('div', {class: 'map-file', 'data-map-file': fileIndex});
     if (shown.length > 1) section.append(html('h3', {}, file.path.text));
     for (const image of file.images) {
       const item = html('details', {
@@ -579,8 +598,8 @@ export function showMaps(container, files) {
         'data-map-image': image.index,
         name: 'map-image',
       });
-      const summary = html('summary', {},
-                           summaryText(image, fileIndex, shown.length));
+      const summary =
+          html('summary', {}, summaryText(image, fileIndex, shown.length));
       const body = html('div', {class: 'map-body'});
       item.append(summary, body);
       const drawable = image.header_readable && image.tracks.length > 0;
@@ -594,9 +613,9 @@ export function showMaps(container, files) {
           }
         };
         item.addEventListener('toggle', draw);
-        if (first === null || (first.image.disk !== 'Disk A' &&
-                               image.disk === 'Disk A' &&
-                               first.file === file)) {
+        if (first === null ||
+            (first.image.disk !== 'Disk A' && image.disk === 'Disk A' &&
+             first.file === file)) {
           first = {item, image, file, draw};
         }
       }

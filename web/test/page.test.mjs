@@ -24,6 +24,7 @@ import {copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync,
 import {tmpdir} from 'node:os';
 import {basename, join, resolve} from 'node:path';
 import {after, before, describe, test} from 'node:test';
+
 import {launchBrowser} from '../browser.mjs';
 import {startServer} from '../serve.mjs';
 
@@ -329,7 +330,8 @@ describe('the web page', () => {
     // Pointing at a cell, then the keyboard's arrow to the next one.
     const short = '#map .cell[data-track="68"][data-r="10"]';
     await page.hover(short);
-    const tip = () => page.$eval('#map-tip', (t) => t.hidden ? '' : t.textContent);
+    const tip = () =>
+        page.$eval('#map-tip', (t) => t.hidden ? '' : t.textContent);
     assert.equal(
         await tip(),
         'track 68 (C34 H0): C34 H0 R10 N1, 100 of 256 bytes, normal (0x00), ' +
@@ -352,6 +354,7 @@ describe('the web page', () => {
       const height = await page.$eval(
           '#map-section', (s) => Math.ceil(s.getBoundingClientRect().bottom));
       await page.setViewport({width: 960, height: height + 40});
+      await page.evaluate(() => document.activeElement.blur());
       await page.hover('#map .cell[data-track="72"][data-r="7"]');
       const section = await page.$('#map-section');
       await section.screenshot({path: process.env.D88CUT_MAP_SCREENSHOT});
@@ -365,7 +368,8 @@ describe('the web page', () => {
     const {page} = await openWith(sample);
     const state = () => page.$$eval(
         '#map [data-map-image]',
-        (list) => list.map((d) => [d.open, d.querySelectorAll('.cell').length]));
+        (list) =>
+            list.map((d) => [d.open, d.querySelectorAll('.cell').length]));
     assert.deepEqual(await state(), [[false, 0], [true, 1280]]);
     await page.click('#map [data-map-image="0"] summary');
     await page.waitForFunction(
