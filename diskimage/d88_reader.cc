@@ -72,7 +72,11 @@ bool D88Reader::OpenStream(std::FILE* stream, const char* name) {
   file_pos_ = -1;
   // The name and the size tell a raw 2D image; the rest is D88.
   ImageFormat format = ImageFormat::kD88;
-  if (IsRaw2DFile(name, file_size_)) format = ImageFormat::kRaw2D;
+  if (IsRaw2DFile(name, file_size_)) {
+    format = ImageFormat::kRaw2D;
+  } else if (IsImageDiskFile(name)) {
+    format = ImageFormat::kImageDisk;
+  }
   bool listed = false;
   switch (format) {
     case ImageFormat::kD88:
@@ -80,6 +84,9 @@ bool D88Reader::OpenStream(std::FILE* stream, const char* name) {
       break;
     case ImageFormat::kRaw2D:
       listed = ListRaw2DImage();
+      break;
+    case ImageFormat::kImageDisk:
+      listed = ListImageDiskImage();
       break;
     case ImageFormat::kNone:
       break;
@@ -107,12 +114,16 @@ bool D88Reader::SelectImage(int index) {
   table_length_ = 0;
   disk_size_ = 0;
   image_name_[0] = '\0';
+  image_comment_.clear();
+  image_disk_end_ = {ImageDiskStop::kNone, -1, -1, -1, -1};
   if (index < 0 || index >= image_count_) return false;
   switch (format_) {
     case ImageFormat::kD88:
       return SelectD88Image(index);
     case ImageFormat::kRaw2D:
       return SelectRaw2DImage();
+    case ImageFormat::kImageDisk:
+      return SelectImageDiskImage();
     case ImageFormat::kNone:
       break;
   }
@@ -228,7 +239,12 @@ int64_t D88Reader::ListTrack(int track, SectorRecord* dest, int max_records,
     if (!Step(&walk, record, &data_pos)) break;
     ++walked;
   }
-  if (end != nullptr && walked > 0) *end = walk.pos - image_base_;
+  // An ImageDisk track ends where its record does, whatever its sectors'
+  // sizes say.
+  const int64_t last = image_format_ == ImageFormat::kImageDisk
+                           ? tracks_[track].resume
+                           : walk.pos;
+  if (end != nullptr && walked > 0) *end = last - image_base_;
   return walked;
 }
 

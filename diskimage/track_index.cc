@@ -3,6 +3,7 @@
 // a track's records here, with the stop rules in one place, and the records
 // the first walk of a track meets after SelectImage are kept for every later
 // one.
+#include <algorithm>
 #include <cstring>
 
 #include "diskimage/d88_reader.h"
@@ -32,9 +33,15 @@ void D88Reader::ForgetTracks() {
     --loaded_tracks_;
   }
   indexed_records_ = 0;
+  filled_at_.clear();
   window_start_ = -1;
   window_length_ = 0;
   window_at_end_ = false;
+  // A window that held a whole ImageDisk file is let go of.
+  if (window_capacity_ > kWindowSize) {
+    window_.reset();
+    window_capacity_ = 0;
+  }
 }
 
 bool D88Reader::BeginWalk(int track, int64_t ahead, Walk* walk) {
@@ -49,6 +56,9 @@ bool D88Reader::BeginWalk(int track, int64_t ahead, Walk* walk) {
       break;
     case ImageFormat::kRaw2D:
       located = LoadRaw2DTrack(track, &index);
+      break;
+    case ImageFormat::kImageDisk:
+      located = LoadImageDiskTrack(track, &index);
       break;
     case ImageFormat::kNone:
       break;
@@ -169,6 +179,11 @@ int D88Reader::ReadData(int track, const IndexedRecord& found, uint8_t* dest,
   const int wanted =
       found.record.data_length < limit ? found.record.data_length : limit;
   if (wanted <= 0) return 0;
+  if (image_format_ == ImageFormat::kImageDisk &&
+      std::binary_search(filled_at_.begin(), filled_at_.end(),
+                         found.data_pos)) {
+    return ReadFilled(found, dest, wanted);
+  }
   const int got = Fetch(found.data_pos, wanted, ahead, track);
   if (got > 0) std::memcpy(dest, Window(found.data_pos), got);
   return got;
