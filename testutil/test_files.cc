@@ -85,16 +85,35 @@ RunResult Run(const std::string& program, const std::vector<std::string>& argv,
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
+  // The terminal side stays open for the child; the other side is closed
+  // before the child starts.
+  int terminal = -1;
+  if (options.stdout_hung_up_terminal) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    const char* name =
+        master < 0 || grantpt(master) != 0 || unlockpt(master) != 0
+            ? nullptr
+            : ptsname(master);
+    if (name != nullptr) terminal = open(name, O_WRONLY | O_NOCTTY);
+    if (master >= 0) close(master);
+    if (terminal < 0) {
+      ADD_FAILURE() << "no pseudo-terminal";
+      return result;
+    }
+  }
+
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) {
+    if (terminal >= 0) close(terminal);
     ADD_FAILURE() << "fork failed";
     return result;
   }
   if (pid == 0) {
     const int in = open("/dev/null", O_RDONLY);
     const int out =
-        options.stdout_path.empty()
+        terminal >= 0 ? terminal
+        : options.stdout_path.empty()
             ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
             : open(options.stdout_path.c_str(), O_WRONLY);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -115,6 +134,7 @@ RunResult Run(const std::string& program, const std::vector<std::string>& argv,
     execv(program.c_str(), args.data());
     _exit(127);
   }
+  if (terminal >= 0) close(terminal);
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) {
     ADD_FAILURE() << "waitpid failed";

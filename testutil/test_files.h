@@ -56,6 +56,11 @@ struct RunOptions {
   // A path that standard output is opened on instead of being captured
   // ("/dev/full", for one); empty to capture it.
   std::string stdout_path;
+  // Standard output on the terminal side of a pseudo-terminal whose other
+  // side is closed, as a terminal window left behind: the stream is line
+  // buffered, and every write fails (EIO).  Takes precedence over
+  // stdout_path.
+  bool stdout_hung_up_terminal = false;
 };
 
 // Runs `program` with the argument vector `argv` (argv[0] included; may be

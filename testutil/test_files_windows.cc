@@ -152,7 +152,7 @@ RunResult Run(const std::string& program, const std::vector<std::string>& argv,
   // A file-size limit, a umask and another standard output are POSIX
   // options; the tests that need them do not run here.
   if (options.file_size_limit >= 0 || options.umask >= 0 ||
-      !options.stdout_path.empty()) {
+      !options.stdout_path.empty() || options.stdout_hung_up_terminal) {
     ADD_FAILURE() << "RunOptions are not supported on Windows";
     return result;
   }
