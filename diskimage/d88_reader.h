@@ -127,10 +127,31 @@ namespace diskimage {
 
 constexpr int kHeaderSize = 688;       // bytes of an image header
 constexpr int kMaxImages = 64;         // images listed at most per file
-constexpr int kTrackCount = 164;       // entries of the track table
+constexpr int kTrackCount = 164;       // entries of a full track table
 constexpr int kSectorHeaderSize = 16;  // bytes of a sector header
 constexpr int kImageNameSize = 16;     // bytes of the image name
-constexpr int kRaw2DSize = 327680;     // bytes of a raw 2D image
+
+// Header byte 27, the media type, as the usual writers set it.
+constexpr int kMedia2D = 0x00;
+constexpr int kMedia2DD = 0x10;
+constexpr int kMedia2HD = 0x20;
+// Header byte 26 of a write-protected image.
+constexpr int kWriteProtected = 0x10;
+// A sector header's density byte for single density (FM); 0x00 is double
+// (MFM).
+constexpr uint8_t kDensityFm = 0x40;
+// A sector header's deleted-data mark for a sector that holds deleted data.
+constexpr uint8_t kDeletedMark = 0x10;
+
+// The raw 2D geometry (see "Input formats" above).
+constexpr int kRaw2DCylinders = 40;
+constexpr int kRaw2DHeads = 2;
+constexpr int kRaw2DTracks = kRaw2DCylinders * kRaw2DHeads;  // indexes 0..79
+constexpr int kRaw2DSectors = 16;  // R 1 to 16 on every track
+constexpr int kRaw2DSectorSize = 256;
+constexpr int kRaw2DSizeCode = 1;  // N of every sector
+constexpr int kRaw2DSize =
+    kRaw2DTracks * kRaw2DSectors * kRaw2DSectorSize;  // 327,680 bytes
 // Bytes the reader reads ahead at most, and sector records it keeps in its
 // track index at most (see "Memory and reads" above).
 constexpr int kWindowSize = 256 * 1024;
@@ -140,6 +161,10 @@ constexpr int kMaxIndexedRecords = 65536;
 constexpr int kImageDiskHoldSize = 6 * kWindowSize;
 constexpr int kMaxCommentSize = 65536;
 
+// Sector status bytes that are not errors: the usual one, and the one of a
+// sector read as deleted data.
+constexpr uint8_t kStatusNormal = 0x00;
+constexpr uint8_t kStatusDeletedData = 0x10;
 // Sector status bytes that say the drive could not read the sector.
 constexpr uint8_t kStatusIdCrcError = 0xA0;
 constexpr uint8_t kStatusDataCrcError = 0xB0;
@@ -286,6 +311,11 @@ class D88Reader {
   // The format of the file the last Open or OpenStream opened; kNone when no
   // file is open.
   ImageFormat GetFormat() const;
+
+  // The size in bytes of the file the last Open or OpenStream opened, as it
+  // was when it was opened; -1 when no file is open or the stream cannot
+  // tell its size.
+  int64_t GetFileSize() const { return file_size_; }
 
   // Images listed by the last Open: 0 to kMaxImages.
   int GetImageCount() const { return image_count_; }
@@ -462,6 +492,19 @@ class D88Reader {
   // Forgets every track's records and the bytes read ahead.
   void ForgetTracks();
 
+  // The member functions are defined by concern: the public operations in
+  // d88_reader.cc, each input format in a file of its own (format_d88.cc,
+  // format_raw2d.cc, format_image_disk.cc), the read-ahead window in
+  // read_ahead.cc, and the
+  // record walk with the track index in track_index.cc.  A further format
+  // adds its file and one case to each switch on ImageFormat.
+
+  // True when a file named `name` of `size` bytes is a raw 2D image.
+  static bool IsRaw2DFile(const char* name, int64_t size);
+  // The fields of the D88 sector header at `header` (kSectorHeaderSize
+  // readable bytes).
+  static SectorRecord DecodeSectorHeader(const uint8_t* header);
+
   // Per format: the image directory of the file just opened (false when it
   // cannot be read at all), and the current image's fields (false when the
   // file no longer holds them).
@@ -534,7 +577,8 @@ class D88Reader {
   void SortOffsets();
 
   std::FILE* file_;
-  int64_t file_pos_;  // where the stream stands; -1 when not known
+  int64_t file_size_;  // -1 when not known
+  int64_t file_pos_;   // where the stream stands; -1 when not known
   int image_count_;
   int first_sector_;
   int last_sector_;

@@ -47,12 +47,6 @@ bool IsHighRateMode(uint8_t mode) { return mode == 0 || mode == 3; }
 // Cylinders above this make a 2D image a 2DD one.
 constexpr int kLast2DCylinder = 41;
 
-constexpr uint8_t kFmDensity = 0x40;
-constexpr uint8_t kDeletedMark = 0x10;
-constexpr int kMedia2D = 0x00;
-constexpr int kMedia2DD = 0x10;
-constexpr int kMedia2HD = 0x20;
-
 // Bytes read at once by the walk of a file that is not held whole.
 constexpr int64_t kWalkAhead = kWindowSize;
 
@@ -240,7 +234,7 @@ void D88Reader::WalkImageDiskRecords(int64_t pos) {
       record.r = r_map[i];
       record.n = size_code;
       record.sector_count = count;
-      record.density = mode <= kLastFmMode ? kFmDensity : 0;
+      record.density = mode <= kLastFmMode ? kDensityFm : 0;
       record.deleted = IsDeletedType(type) ? kDeletedMark : 0;
       record.status = type == kTypeNoData ? kStatusNoDataMark
                       : IsErrorType(type) ? kStatusDataCrcError
