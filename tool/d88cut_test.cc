@@ -178,6 +178,7 @@ TEST(D88CutOptionsTest, CommandLines) {
       "an\n"
       "ImageDisk file, and cuts the six data files of every Disk A into the\n"
       "current directory.\n"
+      "FILE may be a zip, LZH, 7z or tar archive: its disk images in turn.\n"
       "\n"
       "  -C DIR, --directory=DIR  write the cut files into DIR, which must "
       "exist\n"
