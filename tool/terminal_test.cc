@@ -83,38 +83,25 @@ enum class Input {
   kMissing,       // no such file
 };
 
-ImageBuilder DiskA(int seed) {
-  ImageBuilder image = ImageBuilder::Standard2D(seed);
-  image.SetBootLabel(d88test::kDiskALabelBytes);
-  return image;
-}
-
 // PROG2 holds an unreadable sector (track 68 R3, status 0xB0) and then
 // breaks off (track 69 has no R1); a directory stands under SASURAI.
 ImageBuilder EveryWarningDisk() {
-  ImageBuilder image = DiskA(31);
+  ImageBuilder image = d88test::DiskAImage(31);
   image.Track(68)[2].status = 0xB0;
   image.Track(69).erase(image.Track(69).begin());
   return image;
 }
 
-std::map<std::string, std::string> CutFiles(const ImageBuilder& image) {
-  std::map<std::string, std::string> files;
-  for (const d88test::Piece& piece : d88test::kPieces) {
-    files[piece.name] = d88test::PieceFile(image, piece);
-  }
-  return files;
-}
-
 TEST(D88CutTerminalTest, EachStreamInItsOwnEncoding) {
   ImageBuilder disk_b = ImageBuilder::Standard2D(30);
   disk_b.SetBootLabel(d88test::kDiskBLabelBytes);
-  const ImageBuilder six = DiskA(32);
+  const ImageBuilder six = d88test::DiskAImage(32);
   const ImageBuilder warnings = EveryWarningDisk();
 
-  std::map<std::string, std::string> six_files = CutFiles(six);
+  std::map<std::string, std::string> six_files = d88test::PieceFiles(six);
   six_files["in.d88"] = disk_b.Build() + six.Build();
-  std::map<std::string, std::string> warning_files = CutFiles(warnings);
+  std::map<std::string, std::string> warning_files =
+      d88test::PieceFiles(warnings);
   warning_files["in.d88"] = warnings.Build();
   // The 28 sectors of tracks 67 (R5 on) and 68, then zeros.
   warning_files["PROG2"] =
