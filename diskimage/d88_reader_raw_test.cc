@@ -2,6 +2,7 @@
 // Unit tests of D88Reader on raw 2D images: how a file is told to be one,
 // and how its sectors read beside the D88 twin that holds the same sectors.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ TEST_F(RawReaderTest, TheNameAndTheSizeDecideTheFormat) {
       {"disk.2d.d88", raw, ImageFormat::kD88, 1},
       {"disk2d", raw, ImageFormat::kD88, 1},
       {"disk.2dd", raw, ImageFormat::kD88, 1},
+      // Names too short to end in ".2d".
+      {"ab", raw, ImageFormat::kD88, 1},
+      {"d", raw, ImageFormat::kD88, 1},
+      {"2d", raw, ImageFormat::kD88, 1},
       // A D88 file cut to 327,680 bytes and named .2d is read raw.
       {"prefix.2d", d88.substr(0, 327680), ImageFormat::kRaw2D, 1},
       {"empty.2d", "", ImageFormat::kD88, 0},
@@ -68,6 +73,16 @@ TEST_F(RawReaderTest, TheNameAndTheSizeDecideTheFormat) {
     ASSERT_TRUE(reader.Open(Write(test.name, test.bytes).c_str()));
     EXPECT_EQ(reader.GetFormat(), test.format);
     EXPECT_EQ(reader.GetImageCount(), test.images);
+  }
+  // The name OpenStream is given, not the path, decides: one or two
+  // characters cannot end in ".2d".
+  const std::string path = Write("raw.2d", raw);
+  for (const char* name : {"ab", "2d", "d", ""}) {
+    SCOPED_TRACE(name);
+    D88Reader reader;
+    ASSERT_TRUE(reader.OpenStream(std::fopen(path.c_str(), "rb"), name));
+    EXPECT_EQ(reader.GetFormat(), ImageFormat::kD88);
+    EXPECT_EQ(reader.GetImageCount(), 1);
   }
 }
 

@@ -135,10 +135,24 @@ RunResult Run(const std::string& program, const std::vector<std::string>& argv,
   TempDir streams;
   const std::string out_path = streams / "stdout";
   const std::string err_path = streams / "stderr";
-  const Terminal out_terminal =
-      options.stdout_terminal ? OpenTerminal() : Terminal();
-  const Terminal err_terminal =
-      options.stderr_terminal ? OpenTerminal() : Terminal();
+  // A hung-up terminal is one whose master side is closed before the child
+  // starts: the slave side stays open for the child, and its writes fail.
+  const bool out_on_terminal =
+      options.stdout_terminal || options.stdout_hung_up_terminal;
+  Terminal out_terminal = out_on_terminal ? OpenTerminal() : Terminal();
+  Terminal err_terminal = options.stderr_terminal ? OpenTerminal() : Terminal();
+  if (options.stdout_hung_up_terminal && out_terminal.master >= 0) {
+    close(out_terminal.master);
+    out_terminal.master = -1;
+  }
+  if ((out_on_terminal && out_terminal.slave < 0) ||
+      (options.stderr_terminal && err_terminal.slave < 0)) {
+    for (const Terminal& terminal : {out_terminal, err_terminal}) {
+      if (terminal.master >= 0) close(terminal.master);
+      if (terminal.slave >= 0) close(terminal.slave);
+    }
+    return result;
+  }
 
   std::vector<char*> args;
   for (const std::string& arg : argv)
@@ -158,7 +172,7 @@ RunResult Run(const std::string& program, const std::vector<std::string>& argv,
   if (pid == 0) {
     const int in = open("/dev/null", O_RDONLY);
     const int out =
-        options.stdout_terminal ? out_terminal.slave
+        out_on_terminal ? out_terminal.slave
         : options.stdout_path.empty()
             ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
             : open(options.stdout_path.c_str(), O_WRONLY);
@@ -210,7 +224,7 @@ RunResult Run(const std::string& program, const std::vector<std::string>& argv,
     return result;
   }
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  if (!options.stdout_terminal) result.out = ReadFile(out_path);
+  if (!out_on_terminal) result.out = ReadFile(out_path);
   if (!options.stderr_terminal) result.err = ReadFile(err_path);
   return result;
 }

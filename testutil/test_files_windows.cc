@@ -154,7 +154,8 @@ RunResult Run(const std::string& program, const std::vector<std::string>& argv,
   // not run here.
   if (options.file_size_limit >= 0 || options.umask >= 0 ||
       !options.stdout_path.empty() || options.stdout_terminal ||
-      options.stderr_terminal || options.use_environment) {
+      options.stderr_terminal || options.stdout_hung_up_terminal ||
+      options.use_environment) {
     ADD_FAILURE() << "RunOptions are not supported on Windows";
     return result;
   }

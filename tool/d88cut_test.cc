@@ -651,6 +651,10 @@ TEST(D88CutStatusTest, UnreadableSectors) {
   ImageBuilder first_short = DiskA(20);
   first_short.Track(45)[0].data.resize(100);
   first_short.Track(45)[0].status = 0xA0;
+  // PROG1 breaks off at track 2 R6, which delivers one byte and an error.
+  ImageBuilder one_byte = DiskA(23);
+  one_byte.Track(2)[5].data.resize(1);
+  one_byte.Track(2)[5].status = 0xF0;
   // SASURAI has an error and cannot be written (a directory has its name).
   ImageBuilder unwritable = DiskA(21);
   unwritable.Track(43)[0].status = 0xB0;
@@ -662,6 +666,11 @@ TEST(D88CutStatusTest, UnreadableSectors) {
   short_files["NORMAL"] =
       Concat(short_error, Join({{{3, 9, 16}}, {{4, 1, 16}}, {{5, 1, 4}}}));
   short_files["NORMAL"].resize(36864, '\0');
+  std::map<std::string, std::string> one_byte_files = CutFiles(one_byte);
+  one_byte_files["PROG1"] =
+      Concat(one_byte, Join({{{0, 2, 16}}, {{1, 1, 16}}, {{2, 1, 5}}})) +
+      one_byte.SectorData(2, 6);
+  one_byte_files["PROG1"].resize(14080, '\0');
   std::map<std::string, std::string> first_short_files = CutFiles(first_short);
   first_short_files.erase("OPMDRV");
   std::map<std::string, std::string> unwritable_files = CutFiles(unwritable);
@@ -686,6 +695,8 @@ TEST(D88CutStatusTest, UnreadableSectors) {
        incomplete("PROG2") + warn("PROG2"), broken_files},
       {"an error on the short sector of a break-off", &short_error, false, 0,
        all, incomplete("NORMAL") + warn("NORMAL"), short_files},
+      {"a one-byte sector with an error where the span breaks off", &one_byte,
+       false, 0, all, incomplete("PROG1") + warn("PROG1"), one_byte_files},
       {"an error where the first sector is short", &first_short, false, 0,
        std::string(kDiskA) + "cutting ... PROG1\n"
                              "cutting ... PROG2\n"
@@ -722,17 +733,25 @@ TEST_F(D88CutTest, StandardOutputThatCannotBeWritten) {
 #else
   ImageBuilder disk = DiskA(22);
   disk.Track(4).erase(disk.Track(4).begin());  // NORMAL breaks off
-  RunOptions options;
-  options.stdout_path = "/dev/full";
-  RunResult result;
-  ASSERT_NO_FATAL_FAILURE(RunOn(disk.Build(), &result, options));
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.err, std::string("NORMAL") + kIncomplete +
-                            d88test::kCannotWriteStdoutMessage);
   std::map<std::string, std::string> expected = CutFiles(disk);
   expected["NORMAL"] = Concat(disk, {{3, 9, 16}});
   expected["NORMAL"].resize(36864, '\0');
-  ExpectFiles(Outputs(), expected);
+  // A full device fails the final flush too; on a terminal whose other side
+  // has closed, each line fails as it is written and the final flush, with
+  // nothing left to write, succeeds.
+  RunOptions full;
+  full.stdout_path = "/dev/full";
+  RunOptions hung_up;
+  hung_up.stdout_hung_up_terminal = true;
+  for (const RunOptions& options : {full, hung_up}) {
+    SCOPED_TRACE(options.stdout_hung_up_terminal ? "terminal" : "/dev/full");
+    RunResult result;
+    ASSERT_NO_FATAL_FAILURE(RunOn(disk.Build(), &result, options));
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, std::string("NORMAL") + kIncomplete +
+                              d88test::kCannotWriteStdoutMessage);
+    ExpectFiles(Outputs(), expected);
+  }
 #endif  // _WIN32
 }
 

@@ -114,6 +114,8 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
   ASSERT_EQ(tracks.size(), 79u);
   EXPECT_EQ(tracks[0]["shape"]["density"], "FM");
   EXPECT_EQ(tracks[1]["shape"]["density"], "MFM");
+  EXPECT_EQ(tracks[0]["sectors"][0]["density"], "FM");
+  EXPECT_EQ(tracks[1]["sectors"][0]["density"], "MFM");
   EXPECT_EQ(tracks[1]["sectors"][2]["status"], 0xB0);
   EXPECT_EQ(tracks[1]["sectors"][2]["status_name"], "data CRC error");
   EXPECT_EQ(tracks[1]["sectors"][2]["unreadable"], true);
@@ -160,6 +162,60 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
               {"kind": "absent_track", "tracks": [33],
                "text": "absent, between present tracks of its side"}])js"));
   EXPECT_EQ(image["usual"], false);
+}
+
+// A cut's stop and the boot record's count: a cut that reads in full has a
+// null stop, one that breaks off the sector it stopped at; the boot record
+// gives the bytes it delivered, 256 when it reads.
+TEST(D88InfoJsonTest, CutStopsAndBootRecordCounts) {
+  ImageBuilder disk_a = ImageBuilder::Standard2D(9);
+  disk_a.SetBootLabel(d88test::kDiskALabelBytes);
+  disk_a.Track(4).erase(disk_a.Track(4).begin());  // NORMAL: track 4 R1
+  disk_a.Track(70)[4].data.resize(7);              // POCO: its first sector
+  ImageBuilder short_boot = ImageBuilder::Standard2D(10);
+  short_boot.Track(0)[0].data.resize(100);
+  ImageBuilder no_boot = ImageBuilder::Standard2D(11);
+  no_boot.RemoveTrack(0);
+  TempDir dir;
+  ASSERT_TRUE(d88test::WriteFile(
+      dir / "in.d88", disk_a.Build() + short_boot.Build() + no_boot.Build()));
+  const RunResult out =
+      d88test::Run(D88INFO_BINARY, {"d88info", "--json", "in.d88"}, dir.path());
+  EXPECT_EQ(out.exit_status, 0);
+  const json doc = json::parse(out.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
+  const json& images = doc["files"][0]["images"];
+  ASSERT_EQ(images.size(), 3u);
+
+  const json& cuts = images[0]["cuts"];
+  ASSERT_EQ(cuts.size(), 6u);
+  for (const int i : {0, 1, 2, 4}) {
+    EXPECT_TRUE(cuts[i]["stop"].is_null()) << cuts[i]["name"];
+  }
+  EXPECT_EQ(cuts[3]["stop"], json({{"track", 4},
+                                   {"cylinder", 2},
+                                   {"head", 0},
+                                   {"r", 1},
+                                   {"got", 0},
+                                   {"want", 256}}));
+  EXPECT_EQ(cuts[5]["stop"], json({{"track", 70},
+                                   {"cylinder", 35},
+                                   {"head", 0},
+                                   {"r", 5},
+                                   {"got", 7},
+                                   {"want", 256}}));
+
+  EXPECT_EQ(images[0]["boot_record"], json({{"status", "read"},
+                                            {"got", 256},
+                                            {"label",
+                                             {{"text", "MOLUVINE:X1  Sys"},
+                                              {"hex",
+                                               "4D4F4C5556494E453A5831202053797"
+                                               "3"}}}}));
+  EXPECT_EQ(images[1]["boot_record"],
+            json({{"status", "short"}, {"got", 100}, {"label", nullptr}}));
+  EXPECT_EQ(images[2]["boot_record"],
+            json({{"status", "missing"}, {"got", 0}, {"label", nullptr}}));
 }
 
 // RunD88Info keeps nothing from one call to the next: the second of two

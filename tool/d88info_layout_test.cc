@@ -95,6 +95,11 @@ TEST_F(D88InfoLayoutTest, RegularLayoutsOfOtherMachines) {
   ImageBuilder single_sided;
   for (int t = 0; t < 80; t += 2) single_sided.SetTrack(t, Track(t, 16, 1));
 
+  // Four tracks, the first FM: the first track of each side is left out of
+  // the usual shape, so tracks 2 and 3 alone make it.
+  ImageBuilder four_tracks = Uniform(4, 16, 1, 0x00);
+  for (Sector& s : four_tracks.Track(0)) s.density = 0x40;
+
   ImageBuilder short_table = ImageBuilder::Standard2D(4);
   short_table.SetTrackTableEntries(160);
 
@@ -111,6 +116,10 @@ TEST_F(D88InfoLayoutTest, RegularLayoutsOfOtherMachines) {
       {"26 x 256 with a 26 x 128 FM track 0", eight_inch.Build(),
        "  track 0: 26 sectors, R 1-26, N 0, FM\n"
        "  tracks 1-153: 26 sectors, R 1-26, N 1\n"
+       "  unusual: none\n"},
+      {"four tracks, track 0 FM", four_tracks.Build(),
+       "  track 0: 16 sectors, R 1-16, N 1, FM\n"
+       "  tracks 1-3: 16 sectors, R 1-16, N 1\n"
        "  unusual: none\n"},
       {"2:1 interleave", interleaved.Build(),
        "  tracks 0-79: 16 sectors, R 1-16, N 1\n  unusual: none\n"},
@@ -323,6 +332,23 @@ TEST_F(D88InfoLayoutTest, CutsThatHoldUnreadableSectors) {
       "(0xE0)\n"
       "  unusual: image 0 track 68: 2 unreadable sectors R1: ID CRC error "
       "(0xA0), R2: no data mark (0xF0)\n");
+}
+
+// A piece that breaks off at a sector that delivers one byte and carries an
+// error status holds that unreadable sector: d88cut writes the byte and
+// warns of it.
+TEST_F(D88InfoLayoutTest, ACutThatBreaksOffAtAOneByteUnreadableSector) {
+  ImageBuilder disk = ImageBuilder::Standard2D(12);
+  disk.SetBootLabel(d88test::kDiskALabelBytes);
+  disk.Track(2)[5].data.resize(1);  // PROG1: track 2 R6
+  disk.Track(2)[5].status = 0xF0;
+  const std::string out = RunOn(disk.Build()).out;
+  EXPECT_NE(out.find("\n  cut PROG1: track 2 (C1 H0) R6 short, 1 of 256 "
+                     "bytes; d88cut pads this file with zeros from here; "
+                     "holds 1 unreadable sector: track 2 (C1 H0) R6, no data "
+                     "mark (0xF0)\n  cut PROG2: reads, "),
+            std::string::npos)
+      << out;
 }
 
 // A raw 2D image shows as one image of its own format; a file named .2d of

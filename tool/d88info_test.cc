@@ -495,6 +495,21 @@ TEST_F(D88InfoTest, StandardOutputThatCannotBeWritten) {
     EXPECT_EQ(d88test::ReadFile(dir_ / "err.txt"),
               "d88info: cannot write standard output\n");
   }
+  // On a terminal whose other side has closed the lines fail as they are
+  // written, and the final flush has nothing left to fail on.
+  d88test::RunOptions hung_up;
+  hung_up.stdout_hung_up_terminal = true;
+  const std::vector<std::vector<std::string> > lines = {
+      {"d88info", "in.d88"},
+      {"d88info", "--json", "in.d88"},
+      {"d88info", "--help"}};
+  for (const std::vector<std::string>& line : lines) {
+    SCOPED_TRACE(line[1]);
+    const d88test::RunResult result =
+        d88test::Run(D88INFO_BINARY, line, dir_.path(), hung_up);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "d88info: cannot write standard output\n");
+  }
 #endif
 }
 

@@ -28,10 +28,6 @@ using d88test::ImageBuilder;
 using d88test::RunResult;
 using d88test::TempDir;
 
-// " を書き込めません.\n" in Shift_JIS.
-const char kCannotWrite[] =
-    " \x82\xF0\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1.\n";
-
 // "ディスクA (é).d88" in UTF-8: katakana, which code page 1252 lacks, and é,
 // which code page 932 lacks, so only a program whose narrow strings are
 // UTF-8 (or that uses the wide-character calls) opens it on every system.
@@ -183,8 +179,9 @@ TEST_F(PlatformTest, WhatWindowsWillNotReplace) {
   CloseHandle(held);
   EXPECT_EQ(cut.exit_status, 1);
   EXPECT_EQ(cut.out, CuttingAll());
-  EXPECT_EQ(cut.err, std::string("PROG2") + kCannotWrite + "OPMDRV" +
-                         kCannotWrite + "NORMAL" + kCannotWrite);
+  EXPECT_EQ(cut.err, std::string("PROG2") + d88test::kCannotWriteMessage +
+                         "OPMDRV" + d88test::kCannotWriteMessage + "NORMAL" +
+                         d88test::kCannotWriteMessage);
   std::map<std::string, std::string> expected = d88test::PieceFiles(disk);
   expected["PROG2"] = "kept";
   expected["OPMDRV"] = "<dir>";
