@@ -35,7 +35,47 @@
 // H = t % 2) in that order, sector R of track t at byte
 // ((t * 16) + R - 1) * 256; empty name, media type 0x00, write-protect 0,
 // disk size 327,680, every sector's status normal.  Tracks 80 to 163 are
-// absent.  Both formats are served by the same sector operations.
+// absent.
+//
+// A file whose name ends in ".imd" (any case) and whose first four bytes are
+// "IMD " is an ImageDisk image; every other file is read as before.  Its
+// header is ASCII text ("IMD ", a version, a colon, the date and time,
+// CR LF, then any comment) ended by one byte 0x1A; track records follow to
+// the end of the file, each:
+//
+//   size   field
+//      1   mode: 0, 1, 2 FM at 500, 300, 250 kbps; 3, 4, 5 MFM at the same
+//      1   cylinder
+//      1   head: bit 0 the physical head; bit 7 a cylinder map follows,
+//          bit 6 a head map follows
+//      1   sector count
+//      1   sector size code: 128 << code bytes, 0 to 6
+//  count   sector numbering map: each sector's R, in track order
+//  count   sector cylinder map (each sector's C), when bit 7 is set
+//  count   sector head map (each sector's H), when bit 6 is set
+//          then for each sector a type byte and its data: 0 no data;
+//          1 normal (size bytes); 2 compressed (one byte, the value of
+//          every byte of the sector); 3, 4 as 1, 2 with deleted data;
+//          5, 6 as 1, 2 read with a data error; 7, 8 deleted data read
+//          with a data error (7 normal, 8 compressed)
+//
+// It is one image: track index cylinder * 2 + physical head (0 to 163), its
+// records in track order with C from the cylinder map (else the cylinder), H
+// from the head map (else the physical head), R from the numbering map, N
+// the size code, the track's sector count; density 0x40 (FM) for modes 0 to
+// 2, else 0x00; deleted mark 0x10 for types 3, 4, 7, 8; status 0xB0 (data
+// CRC error) for types 5 to 8, 0xF0 (no data mark) for type 0, whose data
+// length is 0, else 0x00.  A compressed sector reads as its whole size.
+// Media type 0x20 (2HD) when a track is at 500 kbps, else 0x10 (2DD) when a
+// cylinder above 41 is present, else 0x00; write-protect 0; empty name; disk
+// size the file's size; the header's text is GetImageComment.  The records
+// are walked once, at SelectImage, in file order: a record whose mode, size
+// code or a sector type is unknown, a second record for a track index, a
+// track index above 163 and a record the file ends inside are not read, nor
+// is anything after them (GetImageDiskStop says which and where); the
+// tracks before them are served.
+//
+// Every format is served by the same sector operations.
 //
 // A sector's status byte says what the drive saw when the disk was dumped:
 // 0xA0 (ID CRC error), 0xB0 (data CRC error), 0xE0 (no address mark) and
@@ -57,9 +97,12 @@
 // the one before.  Whatever the sector counts say, the reader keeps at
 // most kMaxIndexedRecords records per image (24 bytes each); a walk that
 // runs on past them (sector counts that keep changing) reads its further
-// records from the file each time, with the same results.  With the
-// window, the containers' spare room and the room for 64 records that each
-// track keeps from one image to the next, a reader holds less than 4 MiB.
+// records from the file each time, with the same results.  An ImageDisk
+// file of at most kImageDiskHoldSize bytes is read whole by SelectImage, in
+// one read, and its sectors are served from those bytes; a larger one is
+// walked through the window.  With the window, the containers' spare room
+// and the room for 64 records that each track keeps from one image to the
+// next, a reader holds less than 4 MiB.
 //
 // The reader assumes the file does not change while it is open.  If it
 // does: the image directory stays as Open listed it and SelectImage reads
@@ -77,21 +120,51 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace diskimage {
 
 constexpr int kHeaderSize = 688;       // bytes of an image header
 constexpr int kMaxImages = 64;         // images listed at most per file
-constexpr int kTrackCount = 164;       // entries of the track table
+constexpr int kTrackCount = 164;       // entries of a full track table
 constexpr int kSectorHeaderSize = 16;  // bytes of a sector header
 constexpr int kImageNameSize = 16;     // bytes of the image name
-constexpr int kRaw2DSize = 327680;     // bytes of a raw 2D image
+
+// Header byte 27, the media type, as the usual writers set it.
+constexpr int kMedia2D = 0x00;
+constexpr int kMedia2DD = 0x10;
+constexpr int kMedia2HD = 0x20;
+// Header byte 26 of a write-protected image.
+constexpr int kWriteProtected = 0x10;
+// A sector header's density byte for single density (FM); 0x00 is double
+// (MFM).
+constexpr uint8_t kDensityFm = 0x40;
+// A sector header's deleted-data mark for a sector that holds deleted data.
+constexpr uint8_t kDeletedMark = 0x10;
+
+// The raw 2D geometry (see "Input formats" above).
+constexpr int kRaw2DCylinders = 40;
+constexpr int kRaw2DHeads = 2;
+constexpr int kRaw2DTracks = kRaw2DCylinders * kRaw2DHeads;  // indexes 0..79
+constexpr int kRaw2DSectors = 16;  // R 1 to 16 on every track
+constexpr int kRaw2DSectorSize = 256;
+constexpr int kRaw2DSizeCode = 1;  // N of every sector
+constexpr int kRaw2DSize =
+    kRaw2DTracks * kRaw2DSectors * kRaw2DSectorSize;  // 327,680 bytes
 // Bytes the reader reads ahead at most, and sector records it keeps in its
 // track index at most (see "Memory and reads" above).
 constexpr int kWindowSize = 256 * 1024;
 constexpr int kMaxIndexedRecords = 65536;
+// An ImageDisk file of at most this many bytes is held whole while its
+// image is current; bytes of its header text kept at most.
+constexpr int kImageDiskHoldSize = 6 * kWindowSize;
+constexpr int kMaxCommentSize = 65536;
 
+// Sector status bytes that are not errors: the usual one, and the one of a
+// sector read as deleted data.
+constexpr uint8_t kStatusNormal = 0x00;
+constexpr uint8_t kStatusDeletedData = 0x10;
 // Sector status bytes that say the drive could not read the sector.
 constexpr uint8_t kStatusIdCrcError = 0xA0;
 constexpr uint8_t kStatusDataCrcError = 0xB0;
@@ -107,9 +180,38 @@ inline bool IsErrorStatus(uint8_t status) {
 
 // How the open file is read.
 enum class ImageFormat {
-  kNone,   // no file open
-  kD88,    // D88 images with headers and track tables
-  kRaw2D,  // a headerless 2D image (see above)
+  kNone,       // no file open
+  kD88,        // D88 images with headers and track tables
+  kRaw2D,      // a headerless 2D image (see above)
+  kImageDisk,  // an ImageDisk file of track records (see above)
+};
+
+// Where the walk of an ImageDisk file's track records ended, and why.
+enum class ImageDiskStop {
+  kNone,               // the current image is not an ImageDisk image
+  kEndOfFile,          // at the end of the file, after the last record
+  kNoHeaderEnd,        // no 0x1A ends the header text: no record is read
+  kCutShort,           // the file ends inside a record
+  kUnknownMode,        // a mode above 5
+  kUnknownSizeCode,    // a sector size code above 6
+  kUnknownSectorType,  // a sector type above 8
+  kRepeatedTrack,      // a record for a track index already read
+  kTrackOutOfRange,    // a track index above 163
+};
+
+struct ImageDiskEnd {
+  ImageDiskStop stop;
+  // File offset of the record that is not read (of the file's end for
+  // kEndOfFile and kNoHeaderEnd), and of the byte at fault in it: the mode,
+  // the cylinder (for the track index), the size code, the sector type; for
+  // kCutShort, the file's end.
+  int64_t record_offset;
+  int64_t offset;
+  // The record's track index, cylinder * 2 + physical head; -1 when the
+  // file ends before its head byte, or for kEndOfFile and kNoHeaderEnd.
+  int track;
+  // The byte at fault (mode, size code or sector type); -1 otherwise.
+  int value;
 };
 
 // A sector record's header, as the file gives it.
@@ -210,6 +312,11 @@ class D88Reader {
   // file is open.
   ImageFormat GetFormat() const;
 
+  // The size in bytes of the file the last Open or OpenStream opened, as it
+  // was when it was opened; -1 when no file is open or the stream cannot
+  // tell its size.
+  int64_t GetFileSize() const { return file_size_; }
+
   // Images listed by the last Open: 0 to kMaxImages.
   int GetImageCount() const { return image_count_; }
 
@@ -247,9 +354,20 @@ class D88Reader {
   int GetWriteProtect() const;
 
   // Entries of the current image's track table: 164, fewer for a short table
-  // (see above), 80 for a raw 2D image, 0 when no image is current.  Track
-  // indexes at or past it are absent.
+  // (see above), 80 for a raw 2D image, 164 for an ImageDisk image, 0 when no
+  // image is current.  Track indexes at or past it are absent.
   int GetTrackTableLength() const;
+
+  // The header text of the current ImageDisk image, up to the 0x1A that
+  // ends it (its first kMaxCommentSize bytes; it may hold any byte): the
+  // signature line and the comment.  Empty for the other formats and when
+  // no image is current.
+  const std::string& GetImageComment() const { return image_comment_; }
+
+  // Where the walk of the current ImageDisk image's records ended (see
+  // above); stop kNone, offsets and track -1, when the current image is of
+  // another format or none is current.
+  ImageDiskEnd GetImageDiskEnd() const { return image_disk_end_; }
 
   // Sets the first and last sector numbers of every track, as used by
   // ReadSectors to step from one sector to the next.  Not checked.
@@ -315,7 +433,8 @@ class D88Reader {
   // exceed max_records; 0 when the track cannot be located (see ReadSector).
   // When `end` is not null, *end receives the offset from the image start of
   // the byte after the data of the last record walked (0 when none; for a
-  // raw 2D image, the byte after the track's sector 16).
+  // raw 2D image, the byte after the track's sector 16; for an ImageDisk
+  // image, the file offset of the byte after the track's record).
   //
   // The caller guarantees max_records >= 0 and room for that many records.
   int64_t ListTrack(int track, SectorRecord* dest, int max_records,
@@ -335,8 +454,8 @@ class D88Reader {
   // image start of the byte after the data of the last sector record that
   // GetSectorIds, given room enough, lists for it.  The data lengths are the
   // ones the sector headers give, whether or not the file holds that many
-  // bytes.  Returns 0 when the track cannot be located (see ReadSector) or
-  // its first sector header is short.
+  // bytes (for an ImageDisk image, see ListTrack).  Returns 0 when the track
+  // cannot be located (see ReadSector) or its first sector header is short.
   int64_t GetTrackEnd(int track);
 
  private:
@@ -373,19 +492,45 @@ class D88Reader {
   // Forgets every track's records and the bytes read ahead.
   void ForgetTracks();
 
+  // The member functions are defined by concern: the public operations in
+  // d88_reader.cc, each input format in a file of its own (format_d88.cc,
+  // format_raw2d.cc, format_image_disk.cc), the read-ahead window in
+  // read_ahead.cc, and the
+  // record walk with the track index in track_index.cc.  A further format
+  // adds its file and one case to each switch on ImageFormat.
+
+  // True when a file named `name` of `size` bytes is a raw 2D image.
+  static bool IsRaw2DFile(const char* name, int64_t size);
+  // The fields of the D88 sector header at `header` (kSectorHeaderSize
+  // readable bytes).
+  static SectorRecord DecodeSectorHeader(const uint8_t* header);
+
   // Per format: the image directory of the file just opened (false when it
   // cannot be read at all), and the current image's fields (false when the
   // file no longer holds them).
   bool ListD88Images();
   bool ListRaw2DImage();
+  bool ListImageDiskImage();
   bool SelectD88Image(int index);
   bool SelectRaw2DImage();
+  bool SelectImageDiskImage();
+  // True when `name` and the first bytes of the file just opened make it an
+  // ImageDisk file.
+  bool IsImageDiskFile(const char* name);
+  // Walks an ImageDisk file's records from `pos` (after the header) to the
+  // end of the file, indexing the track of every record read in full, and
+  // sets the media type and image_disk_end_.
+  void WalkImageDiskRecords(int64_t pos);
+  // Reads the whole file of `size` bytes into the window, as far as the
+  // file delivers them.
+  void HoldFile(int64_t size);
 
   // The track loaders, one per format: each says whether `track` of the current
   // image can be located and, while `index` is not loaded yet, starts it
   // (the records it knows, or where the walk of the file begins).
   bool LoadD88Track(int track, TrackIndex* index);
   bool LoadRaw2DTrack(int track, TrackIndex* index);
+  bool LoadImageDiskTrack(int track, TrackIndex* index);
 
   // Starts a walk of track index `track` of the current image.  False when
   // the track cannot be located.
@@ -404,6 +549,10 @@ class D88Reader {
   // delivered.
   int ReadData(int track, const IndexedRecord& found, uint8_t* dest, int limit,
                int64_t ahead);
+  // Fills `wanted` bytes of `dest` with the one byte that the compressed
+  // ImageDisk sector `found` holds; returns `wanted`, or 0 when the file no
+  // longer holds the byte.
+  int ReadFilled(const IndexedRecord& found, uint8_t* dest, int wanted);
 
   // Makes the bytes [pos, pos + size) available at Window(pos), reading at
   // least `ahead` bytes (at most kWindowSize) from `pos` when they are not
@@ -428,7 +577,8 @@ class D88Reader {
   void SortOffsets();
 
   std::FILE* file_;
-  int64_t file_pos_;  // where the stream stands; -1 when not known
+  int64_t file_size_;  // -1 when not known
+  int64_t file_pos_;   // where the stream stands; -1 when not known
   int image_count_;
   int first_sector_;
   int last_sector_;
@@ -442,6 +592,11 @@ class D88Reader {
   ImageFormat format_;        // of the file
   ImageFormat image_format_;  // of the current image
   char image_name_[kImageNameSize + 1];
+  std::string image_comment_;
+  ImageDiskEnd image_disk_end_ = {ImageDiskStop::kNone, -1, -1, -1, -1};
+  // The data positions of the current ImageDisk image's compressed sectors,
+  // ascending: each holds one byte that fills the sector.
+  std::vector<int64_t> filled_at_;
 
   TrackIndex tracks_[kTrackCount];
   int64_t indexed_records_;  // held in tracks_, at most kMaxIndexedRecords

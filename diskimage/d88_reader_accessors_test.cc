@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Tests of the reader's accessors for the image directory and the extent of
-// tracks: GetImageOffset, GetDiskSize and GetTrackEnd.
+// tracks: GetFileSize, GetImageOffset, GetDiskSize and GetTrackEnd.
 
 #include <string>
 
@@ -29,6 +29,21 @@ class D88ReaderAccessorsTest : public ::testing::Test {
   d88test::TempDir dir_;
   D88Reader reader_;
 };
+
+// The size is the file's, whatever its images say, and goes with the file.
+TEST_F(D88ReaderAccessorsTest, FileSize) {
+  EXPECT_EQ(reader_.GetFileSize(), -1);  // no file yet
+  OpenBytes(ImageBuilder::Standard2D(1).Build() + "tail");
+  EXPECT_EQ(reader_.GetFileSize(), kStandardSize + 4);
+  OpenBytes("");
+  EXPECT_EQ(reader_.GetFileSize(), 0);
+  EXPECT_FALSE(reader_.Open((dir_ / "absent.d88").c_str()));
+  EXPECT_EQ(reader_.GetFileSize(), -1);
+  OpenBytes(std::string(327680, '\0'));
+  EXPECT_EQ(reader_.GetFileSize(), 327680);
+  reader_.Open(nullptr);
+  EXPECT_EQ(reader_.GetFileSize(), -1);
+}
 
 TEST_F(D88ReaderAccessorsTest, ImageOffsets) {
   EXPECT_EQ(reader_.GetImageOffset(0), -1);  // no file yet

@@ -71,6 +71,7 @@ class ImageBuilder {
   ImageBuilder& SetBootLabel(const std::string& label);
 
   std::vector<Sector>& Track(int index) { return tracks_[index]; }
+  const std::map<int, std::vector<Sector>>& tracks() const { return tracks_; }
 
   // The image: header with the disk size equal to the image's length, then
   // the tracks in index order, each track table entry naming its track.

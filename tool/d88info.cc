@@ -28,9 +28,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int kUsualTableLength = 164;
-constexpr int kWriteProtected = 0x10;
-
 const char kUsage[] = "Usage: d88info [--json] FILE...\n";
 const char kHelp[] =
     "Shows what each D88 file or raw 2D image holds, as d88cut sees it: its\n"
@@ -249,7 +246,9 @@ const char* DiskName(Disk disk) {
 }
 
 const char* WriteProtectName(int flag) {
-  return flag == 0 ? "off" : flag == kWriteProtected ? "on" : "other";
+  return flag == 0                            ? "off"
+         : flag == diskimage::kWriteProtected ? "on"
+                                              : "other";
 }
 
 void PutImage(const ImageSurvey& image, diskimage::ImageFormat format) {
@@ -265,7 +264,7 @@ void PutImage(const ImageSurvey& image, diskimage::ImageFormat format) {
               WriteProtectName(image.write_protect));
   std::printf("  name: \"%s\"\n", Escaped(image.name).c_str());
   if (format == diskimage::ImageFormat::kD88 &&
-      image.table_length != kUsualTableLength) {
+      image.table_length != diskimage::kTrackCount) {
     std::printf("  track table: %d entries\n", image.table_length);
   }
   switch (image.boot) {
@@ -320,17 +319,18 @@ Json TrackJson(const TrackSurvey& track) {
   const TrackShape& shape = track.shape;
   Json sectors = Json::array();
   for (const diskimage::SectorRecord& s : track.sectors) {
-    sectors.push_back({{"c", s.c},
-                       {"h", s.h},
-                       {"r", s.r},
-                       {"n", s.n},
-                       {"sector_count", s.sector_count},
-                       {"density", s.density == 0x40 ? "FM" : "MFM"},
-                       {"deleted", s.deleted == 0x10},
-                       {"status", s.status},
-                       {"status_name", StatusName(s.status)},
-                       {"unreadable", diskimage::IsErrorStatus(s.status)},
-                       {"data_length", s.data_length}});
+    sectors.push_back(
+        {{"c", s.c},
+         {"h", s.h},
+         {"r", s.r},
+         {"n", s.n},
+         {"sector_count", s.sector_count},
+         {"density", s.density == diskimage::kDensityFm ? "FM" : "MFM"},
+         {"deleted", s.deleted == diskimage::kDeletedMark},
+         {"status", s.status},
+         {"status_name", StatusName(s.status)},
+         {"unreadable", diskimage::IsErrorStatus(s.status)},
+         {"data_length", s.data_length}});
   }
   return {{"index", track.index},
           {"cylinder", track.index / 2},
@@ -388,7 +388,7 @@ Json ImageJson(const ImageSurvey& image) {
   json["media_type"] = image.media_type;
   json["media_kind"] = MediaName(image.media_type);
   json["write_protect"] = image.write_protect;
-  json["write_protected"] = image.write_protect == kWriteProtected;
+  json["write_protected"] = image.write_protect == diskimage::kWriteProtected;
   json["name"] = BytesJson(image.name);
   json["track_table_entries"] = image.table_length;
   Json boot = {{"status", image.boot == BootRecord::kRead    ? "read"
@@ -420,8 +420,10 @@ Json FileJson(const std::string& path, const FileSurvey& file) {
                {"size", file.size},
                {"format", raw ? "raw 2D" : "D88"}};
   if (raw) {
-    json["geometry"] = {
-        {"cylinders", 40}, {"heads", 2}, {"sectors", 16}, {"sector_size", 256}};
+    json["geometry"] = {{"cylinders", diskimage::kRaw2DCylinders},
+                        {"heads", diskimage::kRaw2DHeads},
+                        {"sectors", diskimage::kRaw2DSectors},
+                        {"sector_size", diskimage::kRaw2DSectorSize}};
   }
   json["image_count"] = file.image_count;
   json["image_limit_reached"] = file.image_count == diskimage::kMaxImages;

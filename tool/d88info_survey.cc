@@ -16,14 +16,6 @@ constexpr int kFirstSector = 1;
 constexpr int kLastSector = 16;
 constexpr int kSectorSize = 256;  // bytes of a cut's sector (N 1)
 
-// Density byte of a single-density record, deleted-data mark, and the
-// write-protect byte of a protected image.
-constexpr uint8_t kSingleDensity = 0x40;
-constexpr uint8_t kDeletedData = 0x10;
-
-constexpr int kMedia2D = 0x00;
-constexpr int kMedia2DD = 0x10;
-
 // A track holding more sector data than this is of a high-density disk:
 // a double-density track holds at most about 6,250 bytes, formatted rarely
 // more than 5,120 (5 x 1024, 10 x 512); 26 x 256, 15 x 512, 8 x 1024 and
@@ -225,7 +217,7 @@ TrackShape ShapeOf(int64_t walked, int examined) {
     shape.max_r = std::max<int>(shape.max_r, s.r);
     shape.min_n = std::min<int>(shape.min_n, s.n);
     shape.max_n = std::max<int>(shape.max_n, s.n);
-    if (s.density == kSingleDensity) ++fm;
+    if (s.density == diskimage::kDensityFm) ++fm;
   }
   if (fm == examined) shape.density = Density::kFm;
   if (fm > 0 && fm < examined) shape.density = Density::kMixed;
@@ -333,9 +325,9 @@ const char* StatusName(uint8_t status) {
       return "no address mark";
     case diskimage::kStatusNoDataMark:
       return "no data mark";
-    case 0x00:
+    case diskimage::kStatusNormal:
       return "normal";
-    case kDeletedData:
+    case diskimage::kStatusDeletedData:
       return "deleted data";
     default:
       return "other";
@@ -344,11 +336,11 @@ const char* StatusName(uint8_t status) {
 
 const char* MediaName(int type) {
   switch (type) {
-    case 0x00:
+    case diskimage::kMedia2D:
       return "2D";
-    case 0x10:
+    case diskimage::kMedia2DD:
       return "2DD";
-    case 0x20:
+    case diskimage::kMedia2HD:
       return "2HD";
     default:
       return "unknown";
@@ -410,7 +402,7 @@ void SurveyImage(int index, int64_t file_size, ImageSurvey* image) {
     track.sectors.assign(g_records,
                          g_records + std::min(examined, kMaxListedSectors));
     for (int i = 0; i < examined; ++i) {
-      if (g_records[i].deleted == kDeletedData) {
+      if (g_records[i].deleted == diskimage::kDeletedMark) {
         track.deleted_r.push_back(g_records[i].r);
       }
     }
@@ -478,7 +470,8 @@ void SurveyImage(int index, int64_t file_size, ImageSurvey* image) {
 
   // A media type that tracks of a high-density size contradict.
   if (usual != nullptr && usual->min_n == usual->max_n &&
-      (image->media_type == kMedia2D || image->media_type == kMedia2DD)) {
+      (image->media_type == diskimage::kMedia2D ||
+       image->media_type == diskimage::kMedia2DD)) {
     const int64_t nominal = NominalLength(usual->min_n);
     const int64_t bytes = usual->sectors * nominal;
     if (nominal > 0 && bytes > kMaxDoubleDensityTrackBytes) {

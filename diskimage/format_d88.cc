@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+// The D88 format: the image directory of a D88 file, the fields of an image
+// header, where a track starts, and the fields of a sector header.
+#include <cstdint>
+#include <cstring>
+
+#include "diskimage/d88_reader.h"
+
+namespace diskimage {
+
+namespace {
+
+// Image header fields.
+constexpr int kNameOffset = 0;
+constexpr int kWriteProtectOffset = 26;
+constexpr int kMediaTypeOffset = 27;
+constexpr int kDiskSizeOffset = 28;
+constexpr int kTrackTableOffset = 32;
+
+// Sector header fields.
+constexpr int kIdCOffset = 0;
+constexpr int kIdHOffset = 1;
+constexpr int kIdROffset = 2;
+constexpr int kIdNOffset = 3;
+constexpr int kSectorCountOffset = 4;
+constexpr int kDensityOffset = 6;
+constexpr int kDeletedOffset = 7;
+constexpr int kStatusOffset = 8;
+constexpr int kDataLengthOffset = 14;
+
+}  // namespace
+
+SectorRecord D88Reader::DecodeSectorHeader(const uint8_t* header) {
+  SectorRecord record;
+  record.c = header[kIdCOffset];
+  record.h = header[kIdHOffset];
+  record.r = header[kIdROffset];
+  record.n = header[kIdNOffset];
+  record.sector_count = static_cast<int>(GetLe16(header + kSectorCountOffset));
+  record.density = header[kDensityOffset];
+  record.deleted = header[kDeletedOffset];
+  record.status = header[kStatusOffset];
+  record.data_length = static_cast<int>(GetLe16(header + kDataLengthOffset));
+  return record;
+}
+
+bool D88Reader::ListD88Images() {
+  uint32_t running = 0;  // sums of disk sizes wrap around in 32 bits
+  while (image_count_ < kMaxImages) {
+    const int32_t offset = ToSigned32(running);
+    if (offset < 0) break;
+    image_offsets_[image_count_] = offset;
+    const int got = Fetch(offset, kHeaderSize, kHeaderSize, -1);
+    // fopen accepts a directory on some systems; the first read then fails
+    // with an error rather than at the end of the file.
+    if (offset == 0 && got < kHeaderSize && std::ferror(file_)) return false;
+    if (got < kHeaderSize) break;
+    ++image_count_;
+    running += GetLe32(Window(offset) + kDiskSizeOffset);
+    // A disk size that does not move forward would list this image again
+    // and again; it is the last one.
+    if (ToSigned32(running) <= offset) break;
+  }
+  return true;
+}
+
+bool D88Reader::SelectD88Image(int index) {
+  const int32_t base = image_offsets_[index];
+  if (Fetch(base, kHeaderSize, kHeaderSize, -1) < kHeaderSize) return false;
+  const uint8_t* header = Window(base);
+  image_format_ = ImageFormat::kD88;
+  image_base_ = base;
+  for (int i = 0; i < kTrackCount; ++i) {
+    track_offsets_[i] = ToSigned32(GetLe32(header + kTrackTableOffset + 4 * i));
+  }
+  // A first track that starts inside the usual table cuts the table short.
+  table_length_ = kTrackCount;
+  if (track_offsets_[0] > 0 && track_offsets_[0] < kHeaderSize) {
+    const int entries = (track_offsets_[0] - kTrackTableOffset) / 4;
+    table_length_ = entries > 0 ? entries : 0;
+  }
+  for (int i = table_length_; i < kTrackCount; ++i) track_offsets_[i] = 0;
+  media_type_ = header[kMediaTypeOffset];
+  write_protect_ = header[kWriteProtectOffset];
+  disk_size_ = ToSigned32(GetLe32(header + kDiskSizeOffset));
+  int length = 0;
+  while (length < kImageNameSize && header[kNameOffset + length] != 0) {
+    ++length;
+  }
+  std::memcpy(image_name_, header + kNameOffset, length);
+  std::memset(image_name_ + length, 0, kImageNameSize - length);
+  return true;
+}
+
+bool D88Reader::LoadD88Track(int track, TrackIndex* index) {
+  const int32_t offset = track_offsets_[track];
+  // An offset equal to the disk size is accepted: it names the first byte
+  // after the image.
+  if (offset <= 0 || offset > disk_size_) return false;
+  if (image_base_ > INT32_MAX - offset) return false;
+  if (!index->loaded) {
+    // The records are walked from the file as they are asked for (Step).
+    index->resume = static_cast<int64_t>(image_base_) + offset;
+    index->hint_end = -1;  // worked out when a read needs it
+  }
+  return true;
+}
+
+}  // namespace diskimage

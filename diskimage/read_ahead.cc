@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+// The read-ahead window: every byte the reader takes from the file comes
+// through Fetch, which reads ahead as far as the operation is likely to go
+// and seeks only where a read does not follow the one before.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include "diskimage/d88_reader.h"
+
+namespace diskimage {
+
+namespace {
+
+// Bytes read at once, at least, by a walk that goes to a track's end or a
+// lookup outside a span: the next tracks are likely to be walked too.
+constexpr int64_t kReadChunk = 128 * 1024;
+
+}  // namespace
+
+bool D88Reader::SeekTo(int64_t pos) {
+  if (pos == file_pos_) return true;
+  bool ok = false;
+  if (pos >= 0 && pos <= LONG_MAX) {
+    ok = std::fseek(file_, static_cast<long>(pos), SEEK_SET) == 0;
+  } else if (pos >= 0 && file_pos_ >= 0 && pos - file_pos_ <= LONG_MAX) {
+    // Where long is 32 bits, a position past 2 GiB is reached from here.
+    ok = std::fseek(file_, static_cast<long>(pos - file_pos_), SEEK_CUR) == 0;
+  }
+  file_pos_ = ok ? pos : -1;
+  return ok;
+}
+
+int D88Reader::Fetch(int64_t pos, int size, int64_t ahead, int track) {
+  const int64_t window_end = window_start_ + window_length_;
+  const bool inside =
+      window_start_ >= 0 && pos >= window_start_ && pos <= window_end;
+  if (inside) {
+    const int64_t have = window_end - pos;
+    if (have >= size) return size;
+    if (window_at_end_) return static_cast<int>(have);
+  }
+  if (ahead <= 0) ahead = TrackAhead(track, pos);
+  int64_t wanted = ahead > size ? ahead : size;
+  if (wanted > kWindowSize) wanted = size > kWindowSize ? size : kWindowSize;
+  // Where the stream stands at the window's end, the bytes from `pos` on
+  // are kept and the read goes on from there, without a seek.
+  const bool read_on = inside && file_pos_ == window_end;
+  const int64_t kept = read_on ? window_end - pos : 0;
+  if (window_capacity_ < wanted) {
+    std::unique_ptr<uint8_t[]> larger(new uint8_t[wanted]);
+    if (kept > 0) std::memcpy(larger.get(), Window(pos), kept);
+    window_ = std::move(larger);
+    window_capacity_ = wanted;
+  } else if (kept > 0) {
+    std::memmove(window_.get(), Window(pos), static_cast<size_t>(kept));
+  }
+  if (!read_on && !SeekTo(pos)) {
+    window_start_ = pos;
+    window_length_ = 0;
+    window_at_end_ = true;
+    return 0;
+  }
+  window_start_ = pos;
+  const size_t asked = static_cast<size_t>(wanted - kept);
+  const size_t got = std::fread(window_.get() + kept, 1, asked, file_);
+  window_length_ = kept + static_cast<int64_t>(got);
+  window_at_end_ = got < asked;
+  // After a short read the stream's end-of-file flag is set; the next read
+  // seeks, which clears it.
+  file_pos_ = window_at_end_ ? -1 : pos + window_length_;
+  return window_length_ < size ? static_cast<int>(window_length_) : size;
+}
+
+int64_t D88Reader::TrackAhead(int track, int64_t pos) {
+  TrackIndex& index = tracks_[track];
+  if (index.hint_end < 0) index.hint_end = TrackHintEnd(track);
+  const int64_t ahead = index.hint_end - pos;
+  if (ahead >= kReadChunk) return ahead;
+  // The next tracks are likely to be walked too: read on to where a track
+  // starts, so that the next read follows this one without a seek.
+  const int64_t boundary = TrackStartFrom(pos + kReadChunk);
+  if (boundary > pos && boundary - pos <= kWindowSize) return boundary - pos;
+  // Near the image's end no track starts any more: read to that end, where
+  // the next image's header follows without a seek, and not into that
+  // image, whose bytes SelectImage lets go of.
+  const int64_t image_end = static_cast<int64_t>(image_base_) + disk_size_;
+  if (image_end > pos && image_end - pos < kReadChunk) return image_end - pos;
+  return kReadChunk;
+}
+
+void D88Reader::SortOffsets() {
+  if (offsets_sorted_) return;
+  std::copy(track_offsets_, track_offsets_ + table_length_, sorted_offsets_);
+  std::sort(sorted_offsets_, sorted_offsets_ + table_length_);
+  offsets_sorted_ = true;
+}
+
+int64_t D88Reader::TrackHintEnd(int track) {
+  SortOffsets();
+  const int32_t offset = track_offsets_[track];
+  int64_t end = disk_size_ > offset ? disk_size_ : offset;
+  const int32_t* next = std::upper_bound(
+      sorted_offsets_, sorted_offsets_ + table_length_, offset);
+  if (next != sorted_offsets_ + table_length_ && *next < end) end = *next;
+  return static_cast<int64_t>(image_base_) + end;
+}
+
+int64_t D88Reader::TrackStartFrom(int64_t pos) {
+  if (image_format_ == ImageFormat::kRaw2D) {
+    constexpr int64_t kTrackBytes = kRaw2DSectors * kRaw2DSectorSize;
+    const int64_t start = (pos + kTrackBytes - 1) / kTrackBytes * kTrackBytes;
+    return start <= kRaw2DSize ? start : -1;
+  }
+  const int64_t from = pos - image_base_;
+  if (from < 0 || from > INT32_MAX) return -1;
+  SortOffsets();
+  int64_t start = disk_size_ >= from ? disk_size_ : -1;
+  const int32_t* next =
+      std::lower_bound(sorted_offsets_, sorted_offsets_ + table_length_,
+                       static_cast<int32_t>(from));
+  if (next != sorted_offsets_ + table_length_ && (start < 0 || *next < start)) {
+    start = *next;
+  }
+  return start < 0 ? -1 : image_base_ + start;
+}
+
+}  // namespace diskimage
