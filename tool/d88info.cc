@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "nlohmann/json.hpp"
+#include "tool/archive_input.h"
 #include "tool/cut_table.h"
 #include "tool/d88info_survey.h"
 #include "tool/disk_labels.h"
@@ -34,6 +35,7 @@ const char kHelp[] =
     "images, their header fields, boot labels and tracks, the sectors the\n"
     "dump marks as deleted or unreadable, whether the six pieces of a Disk A\n"
     "read in full, and where an image departs from its own usual layout.\n"
+    "An archive (zip, LZH, 7z, tar) is shown member by member.\n"
     "Writes nothing but the report.\n"
     "\n"
     "  --json     one JSON document for all the files\n"
@@ -413,10 +415,10 @@ Json ImageJson(const ImageSurvey& image) {
   return json;
 }
 
-Json FileJson(const std::string& path, const FileSurvey& file) {
+// The fields of a file entry after its path (and member).
+Json FileJson(const FileSurvey& file) {
   const bool raw = file.format == diskimage::ImageFormat::kRaw2D;
-  Json json = {{"path", BytesJson(path)},
-               {"opened", true},
+  Json json = {{"opened", true},
                {"size", file.size},
                {"format", raw ? "raw 2D" : "D88"}};
   if (raw) {
@@ -506,27 +508,42 @@ Options ParseOptions(int argc, char** argv) {
   return options;
 }
 
-// Reports one file on standard output: as text, or into the JSON document
-// when `json` is not null.  Returns false when it cannot be opened.
-bool ReportFile(const char* path, bool first, JsonStream* json) {
-  FileSurvey file;
-  if (!SurveyFile(path, &file)) {
-    std::fprintf(stderr, "d88info: cannot open %s\n", path);
-    if (json != nullptr) {
-      json->File({{"path", BytesJson(path)},
-                  {"opened", false},
-                  {"error", "cannot open"}});
-    }
-    return false;
-  }
+// Where the report goes: the JSON document when `json` is not null, else
+// text, whose blocks (one for each file, and for each member of an archive)
+// are set apart by blank lines.
+struct Output {
+  JsonStream* json = nullptr;
+  bool wrote_block = false;
+};
 
-  if (json != nullptr) {
-    json->BeginFile(FileJson(path, file));
+// Starts a text block for `path` and, for an archive member, `member`.
+void BeginTextBlock(const char* path, const std::string* member, Output* out) {
+  if (out->wrote_block) std::putchar('\n');
+  out->wrote_block = true;
+  std::printf("file: %s\n", Escaped(path).c_str());
+  if (member != nullptr) std::printf("member: %s\n", Escaped(*member).c_str());
+}
+
+// The start of a file entry of the JSON report: its path and, for an
+// archive member, the member's name.
+Json EntryJson(const char* path, const std::string* member) {
+  Json json = {{"path", BytesJson(path)}};
+  if (member != nullptr) json["member"] = BytesJson(*member);
+  return json;
+}
+
+// Reports the file g_reader has open, surveyed into `file`.
+void ReportSurveyed(const char* path, const std::string* member,
+                    const FileSurvey& file, Output* out) {
+  if (out->json != nullptr) {
+    Json entry = EntryJson(path, member);
+    entry.update(FileJson(file));
+    out->json->BeginFile(entry);
   } else {
-    if (!first) std::putchar('\n');
+    BeginTextBlock(path, member, out);
     std::printf(
-        "file: %s\nfile size: %lld\nformat: %s\nimages: %d%s\n",
-        Escaped(path).c_str(), static_cast<long long>(file.size),
+        "file size: %lld\nformat: %s\nimages: %d%s\n",
+        static_cast<long long>(file.size),
         file.format == diskimage::ImageFormat::kRaw2D ? kRaw2DFormat : "D88",
         file.image_count,
         file.image_count == diskimage::kMaxImages ? " (no more are listed)"
@@ -539,13 +556,95 @@ bool ReportFile(const char* path, bool first, JsonStream* json) {
   ImageSurvey image;
   for (int i = 0; i < file.image_count; ++i) {
     SurveyImage(i, file.size, &image);
-    if (json != nullptr) {
-      json->Image(ImageJson(image));
+    if (out->json != nullptr) {
+      out->json->Image(ImageJson(image));
     } else {
       PutImage(image, file.format);
     }
   }
-  if (json != nullptr) json->EndFile();
+  if (out->json != nullptr) out->json->EndFile();
+}
+
+// Reports `problem` with `path` (and `member`) on standard error, and as an
+// entry that was not opened in the JSON report.
+void ReportProblem(const char* path, const std::string* member,
+                   const std::string& problem, Output* out) {
+  if (member != nullptr) {
+    std::fprintf(stderr, "d88info: %s: %s: %s\n", path, member->c_str(),
+                 problem.c_str());
+  } else {
+    std::fprintf(stderr, "d88info: %s: %s\n", path, problem.c_str());
+  }
+  if (out->json != nullptr) {
+    Json entry = EntryJson(path, member);
+    entry["opened"] = false;
+    entry["error"] = problem;
+    out->json->File(entry);
+  }
+}
+
+// Reports each member of the archive `path`: a disk image as a file, one
+// passed over by name, one that could not be read on standard error.
+// Returns false when a member or the archive could not be read, or the
+// archive holds no disk image.
+bool ReportArchive(const char* path, Output* out) {
+  bool all_read = true;
+  const ArchiveWalk walk =
+      WalkArchive(path, &g_reader, [&](const ArchiveMember& member) {
+        FileSurvey file;
+        switch (member.state) {
+          case MemberState::kImage:
+            SurveyOpenFile(static_cast<int64_t>(member.bytes.size()), &file);
+            ReportSurveyed(path, &member.name, file, out);
+            break;
+          case MemberState::kPassedOver:
+            if (out->json != nullptr) {
+              Json entry = EntryJson(path, &member.name);
+              entry["opened"] = false;
+              entry["passed_over"] = true;
+              out->json->File(entry);
+            } else {
+              BeginTextBlock(path, &member.name, out);
+              std::puts("passed over: not a disk image");
+            }
+            break;
+          case MemberState::kEncrypted:
+          case MemberState::kTooLarge:
+          case MemberState::kUnreadable:
+            ReportProblem(path, &member.name, MemberProblem(member), out);
+            all_read = false;
+            break;
+        }
+      });
+  if (!walk.damage.empty()) {
+    ReportProblem(path, nullptr, walk.damage, out);
+    return false;
+  }
+  if (walk.image_members == 0) {
+    ReportProblem(path, nullptr, kNoDiskImageText, out);
+    return false;
+  }
+  return all_read;
+}
+
+// Reports one file, or each member of an archive, on standard output.
+// Returns false when it cannot be opened, or an archive cannot be read in
+// full.
+bool ReportFile(const char* path, Output* out) {
+  if (ArchiveKindOfFile(path) != ArchiveKind::kNone) {
+    return ReportArchive(path, out);
+  }
+  FileSurvey file;
+  if (!SurveyFile(path, &file)) {
+    std::fprintf(stderr, "d88info: cannot open %s\n", path);
+    if (out->json != nullptr) {
+      out->json->File({{"path", BytesJson(path)},
+                       {"opened", false},
+                       {"error", "cannot open"}});
+    }
+    return false;
+  }
+  ReportSurveyed(path, nullptr, file, out);
   return true;
 }
 
@@ -572,12 +671,13 @@ int RunD88Info(int argc, char** argv) {
     return 1;
   } else {
     JsonStream stream;
-    JsonStream* json = options.json ? &stream : nullptr;
-    if (json != nullptr) json->BeginDocument();
-    for (size_t i = 0; i < options.files.size(); ++i) {
-      if (!ReportFile(options.files[i], i == 0, json)) status = 1;
+    Output out;
+    if (options.json) out.json = &stream;
+    if (out.json != nullptr) out.json->BeginDocument();
+    for (const char* file : options.files) {
+      if (!ReportFile(file, &out)) status = 1;
     }
-    if (json != nullptr) json->EndDocument();
+    if (out.json != nullptr) out.json->EndDocument();
     g_reader.Open(nullptr);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -355,7 +355,11 @@ bool SurveyFile(const char* path, FileSurvey* file) {
   if (std::fseek(stream, 0, SEEK_END) == 0) size = std::ftell(stream);
   std::fclose(stream);
   if (size < 0) return false;
+  SurveyOpenFile(size, file);
+  return true;
+}
 
+void SurveyOpenFile(int64_t size, FileSurvey* file) {
   file->size = size;
   file->format = g_reader.GetFormat();
   file->image_count = g_reader.GetImageCount();
@@ -365,7 +369,6 @@ bool SurveyFile(const char* path, FileSurvey* file) {
                               {},
                               "the file holds no whole image header"});
   }
-  return true;
 }
 
 void SurveyImage(int index, int64_t file_size, ImageSurvey* image) {

@@ -136,6 +136,10 @@ struct FileSurvey {
 // unchanged, when the file cannot be opened or its size found.
 bool SurveyFile(const char* path, FileSurvey* file);
 
+// Fills *file from the file that g_reader has open, of `size` bytes (an
+// archive member that SurveyFile cannot open by a path).
+void SurveyOpenFile(int64_t size, FileSurvey* file);
+
 // Surveys image `index` of the file the last SurveyFile opened, of
 // `file_size` bytes, into *image.  Uses g_reader and g_diskBuffer; walks
 // each track's records once.
