@@ -44,6 +44,21 @@ const char kHelp[] =
     "  --         end of the options\n";
 const char kRaw2DFormat[] = "raw 2D, 40 cylinders x 2 heads x 16 x 256 bytes";
 
+// The format as the JSON report names it; the text report writes it so too,
+// with the geometry for a raw 2D image.
+const char* FormatName(diskimage::ImageFormat format) {
+  switch (format) {
+    case diskimage::ImageFormat::kRaw2D:
+      return "raw 2D";
+    case diskimage::ImageFormat::kImageDisk:
+      return "ImageDisk";
+    case diskimage::ImageFormat::kD88:
+    case diskimage::ImageFormat::kNone:
+      break;
+  }
+  return "D88";
+}
+
 // ---- text ------------------------------------------------------------------
 
 // Writes `length` bytes, printable ASCII as it is and every other byte, and
@@ -265,6 +280,9 @@ void PutImage(const ImageSurvey& image, diskimage::ImageFormat format) {
   std::printf("  write protect: 0x%02X (%s)\n", image.write_protect,
               WriteProtectName(image.write_protect));
   std::printf("  name: \"%s\"\n", Escaped(image.name).c_str());
+  if (image.format == diskimage::ImageFormat::kImageDisk) {
+    std::printf("  comment: \"%s\"\n", Escaped(image.comment).c_str());
+  }
   if (format == diskimage::ImageFormat::kD88 &&
       image.table_length != diskimage::kTrackCount) {
     std::printf("  track table: %d entries\n", image.table_length);
@@ -392,6 +410,9 @@ Json ImageJson(const ImageSurvey& image) {
   json["write_protect"] = image.write_protect;
   json["write_protected"] = image.write_protect == diskimage::kWriteProtected;
   json["name"] = BytesJson(image.name);
+  if (image.format == diskimage::ImageFormat::kImageDisk) {
+    json["comment"] = BytesJson(image.comment);
+  }
   json["track_table_entries"] = image.table_length;
   Json boot = {{"status", image.boot == BootRecord::kRead    ? "read"
                           : image.boot == BootRecord::kShort ? "short"
@@ -420,7 +441,7 @@ Json FileJson(const FileSurvey& file) {
   const bool raw = file.format == diskimage::ImageFormat::kRaw2D;
   Json json = {{"opened", true},
                {"size", file.size},
-               {"format", raw ? "raw 2D" : "D88"}};
+               {"format", FormatName(file.format)}};
   if (raw) {
     json["geometry"] = {{"cylinders", diskimage::kRaw2DCylinders},
                         {"heads", diskimage::kRaw2DHeads},
@@ -544,7 +565,8 @@ void ReportSurveyed(const char* path, const std::string* member,
     std::printf(
         "file size: %lld\nformat: %s\nimages: %d%s\n",
         static_cast<long long>(file.size),
-        file.format == diskimage::ImageFormat::kRaw2D ? kRaw2DFormat : "D88",
+        file.format == diskimage::ImageFormat::kRaw2D ? kRaw2DFormat
+                                                      : FormatName(file.format),
         file.image_count,
         file.image_count == diskimage::kMaxImages ? " (no more are listed)"
                                                   : "");

@@ -208,6 +208,66 @@ void CheckRecords(int t, int64_t walked, int examined, int64_t end,
   }
 }
 
+// What an ImageDisk image's walk of its records met, when it stopped before
+// the end of the file: the finding's text, and the track when the record
+// names one in range.  False when every record was read.
+bool RecordsNotRead(const diskimage::ImageDiskEnd& end, Finding* finding) {
+  using diskimage::ImageDiskStop;
+  const long long from = end.record_offset;
+  const long long at = end.offset;
+  const char kRest[] = ": it and the records after it are not read";
+  std::string what;
+  switch (end.stop) {
+    case ImageDiskStop::kNone:
+    case ImageDiskStop::kEndOfFile:
+      return false;
+    case ImageDiskStop::kNoHeaderEnd:
+      finding->what = "no 0x1A ends the header text: no track record is read";
+      return true;
+    case ImageDiskStop::kCutShort:
+      what = Printf(
+          "the file ends at byte %lld, inside the record from byte "
+          "%lld: it is not read",
+          at, from);
+      break;
+    case ImageDiskStop::kUnknownMode:
+      what = Printf("the record from byte %lld has the unknown mode %d", from,
+                    end.value) +
+             kRest;
+      break;
+    case ImageDiskStop::kUnknownSizeCode:
+      what = Printf(
+                 "the record from byte %lld has the unknown sector size "
+                 "code %d at byte %lld",
+                 from, end.value, at) +
+             kRest;
+      break;
+    case ImageDiskStop::kUnknownSectorType:
+      what = Printf(
+                 "the record from byte %lld has the unknown sector type %d "
+                 "at byte %lld",
+                 from, end.value, at) +
+             kRest;
+      break;
+    case ImageDiskStop::kRepeatedTrack:
+      what = Printf("a second record for it from byte %lld", from) + kRest;
+      break;
+    case ImageDiskStop::kTrackOutOfRange:
+      what = Printf(
+                 "the record from byte %lld is for track index %d (C%d "
+                 "H%d), past %d",
+                 from, end.track, end.track / 2, end.track % 2,
+                 diskimage::kTrackCount - 1) +
+             kRest;
+      break;
+  }
+  finding->what = what;
+  if (end.track >= 0 && end.track < diskimage::kTrackCount) {
+    finding->tracks = {end.track};
+  }
+  return true;
+}
+
 TrackShape ShapeOf(int64_t walked, int examined) {
   TrackShape shape = {walked, 255, 0, 255, 0, Density::kMfm};
   int fm = 0;
@@ -301,6 +361,8 @@ const char* FindingKindName(FindingKind kind) {
       return "absent_track";
     case FindingKind::kRecordsUnexamined:
       return "records_unexamined";
+    case FindingKind::kRecordsNotRead:
+      return "records_not_read";
     case FindingKind::kMediaType:
       return "media_type";
     case FindingKind::kDiskSizePastTrack:
@@ -385,7 +447,10 @@ void SurveyImage(int index, int64_t file_size, ImageSurvey* image) {
   image->media_type = g_reader.GetMediaType();
   image->write_protect = g_reader.GetWriteProtect();
   image->name = g_reader.GetImageName();
+  image->format = g_reader.GetFormat();
+  image->comment = g_reader.GetImageComment();
   image->table_length = g_reader.GetTrackTableLength();
+  const bool image_disk = image->format == diskimage::ImageFormat::kImageDisk;
 
   // One walk per track: each track's records are listed once, and every
   // fact and finding of the track comes from that listing.
@@ -469,10 +534,19 @@ void SurveyImage(int index, int64_t file_size, ImageSurvey* image) {
       }
     }
   }
+  // Where an ImageDisk file's records stop before its end.
+  Finding not_read = {FindingKind::kRecordsNotRead, {}, ""};
+  const bool stopped =
+      image_disk && RecordsNotRead(g_reader.GetImageDiskEnd(), &not_read);
+  if (stopped && !not_read.tracks.empty()) {
+    items.push_back({not_read.tracks[0], not_read.kind, not_read.what});
+  }
   image->findings = Fold(std::move(items));
+  if (stopped && not_read.tracks.empty()) image->findings.push_back(not_read);
 
-  // A media type that tracks of a high-density size contradict.
-  if (usual != nullptr && usual->min_n == usual->max_n &&
+  // A media type that tracks of a high-density size contradict; an
+  // ImageDisk file records none, the reader derives it from the tracks.
+  if (!image_disk && usual != nullptr && usual->min_n == usual->max_n &&
       (image->media_type == diskimage::kMedia2D ||
        image->media_type == diskimage::kMedia2DD)) {
     const int64_t nominal = NominalLength(usual->min_n);
@@ -497,7 +571,8 @@ void SurveyImage(int index, int64_t file_size, ImageSurvey* image) {
       last_track = track.index;
     }
   }
-  if (last_track >= 0 && last_end < disk_size) {
+  // An ImageDisk image's size is its file's, whatever its records hold.
+  if (!image_disk && last_track >= 0 && last_end < disk_size) {
     image->findings.push_back(
         {FindingKind::kDiskSizePastTrack,
          {},
