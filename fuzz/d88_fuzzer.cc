@@ -34,7 +34,7 @@
 #include "fuzz/d88_model.h"
 #include "fuzz/reader_check.h"
 #include "tool/d88cut.h"
-#include "tool/d88info.h"
+#include "d88info/d88info.h"
 
 namespace {
 
