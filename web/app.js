@@ -11,6 +11,7 @@
 import createD88Cut from './d88cut.js';
 import createD88Info from './d88info.js';
 import {zipSync} from './fflate.js';
+import {clearMaps, showMaps} from './map.js';
 
 const fileInput = document.getElementById('d88-file');
 const dropZone = document.getElementById('drop-zone');
@@ -19,11 +20,15 @@ const downloadsSection = document.getElementById('downloads-section');
 const downloadList = document.getElementById('downloads');
 const messagesBox = document.getElementById('messages');
 const reportBox = document.getElementById('report');
+const mapSection = document.getElementById('map-section');
+const mapBox = document.getElementById('map');
 const main = document.getElementById('main');
 
 // Both tools write their Japanese messages in Shift_JIS; d88info writes
 // ASCII, which reads the same.
 const shiftJis = new TextDecoder('shift_jis');
+// Its JSON report is ASCII too.
+const utf8 = new TextDecoder();
 
 // The two WebAssembly modules, compiled once; every run instantiates them
 // afresh, so no state of one file is left for the next.
@@ -40,13 +45,34 @@ const tools = {
   d88info: {factory: createD88Info, module: compileModule('d88info.wasm')},
 };
 
+// Bytes written one at a time, kept in a buffer that doubles when full: a
+// JSON report of many images runs to megabytes, which an array of numbers
+// would hold at eight times the size.
+class ByteSink {
+  constructor() {
+    this.buffer = new Uint8Array(4096);
+    this.length = 0;
+  }
+  push(byte) {
+    if (this.length === this.buffer.length) {
+      const larger = new Uint8Array(this.buffer.length * 2);
+      larger.set(this.buffer);
+      this.buffer = larger;
+    }
+    this.buffer[this.length++] = byte;
+  }
+  bytes() {
+    return this.buffer.subarray(0, this.length);
+  }
+}
+
 // Runs one tool: a new instance, `prepare(FS)` to lay out its file system,
 // then main with `args`.  Returns the exit status, the bytes written to
 // standard output and standard error, and the instance's file system.
 async function runTool(tool, args, prepare) {
   const compiled = await tool.module;
-  const stdout = [];
-  const stderr = [];
+  const stdout = new ByteSink();
+  const stderr = new ByteSink();
   let exitStatus = null;
   const instance = await tool.factory({
     noInitialRun: true,
@@ -67,8 +93,8 @@ async function runTool(tool, args, prepare) {
   const returned = instance.callMain(args);
   return {
     status: exitStatus ?? returned,
-    stdout: new Uint8Array(stdout),
-    stderr: new Uint8Array(stderr),
+    stdout: stdout.bytes(),
+    stderr: stderr.bytes(),
     fs: instance.FS,
   };
 }
@@ -115,6 +141,7 @@ let runCount = 0;
 
 async function handleFile(file) {
   const run = ++runCount;
+  performance.mark('d88cut: file chosen');
   const name = safeName(file.name);
   main.dataset.state = 'busy';
   main.setAttribute('aria-busy', 'true');
@@ -122,20 +149,21 @@ async function handleFile(file) {
   clearDownloads();
   messagesBox.replaceChildren();
   reportBox.replaceChildren();
+  clearMaps(mapBox);
+  mapSection.hidden = true;
   statusLine.textContent = `Reading ${name}…`;
 
   const bytes = new Uint8Array(await file.arrayBuffer());
   // d88info runs in the file's folder, so that its report names the file
   // as the user knows it; d88cut cuts into a folder of its own.
   const infoArgs = [name.startsWith('-') ? `./${name}` : name];
+  const infoFiles = (FS) => {
+    FS.mkdir('/in');
+    FS.writeFile(`/in/${name}`, bytes);
+    FS.chdir('/in');
+  };
   const [info, cut] = await Promise.all([
-    runTool(
-        tools.d88info, infoArgs,
-        (FS) => {
-          FS.mkdir('/in');
-          FS.writeFile(`/in/${name}`, bytes);
-          FS.chdir('/in');
-        }),
+    runTool(tools.d88info, infoArgs, infoFiles),
     runTool(
         tools.d88cut, [`/in/${name}`],
         (FS) => {
@@ -168,6 +196,14 @@ async function handleFile(file) {
   }
 
   statusLine.textContent = describe(name, info, cut, report, files.length);
+
+  // The sector maps, from d88info's JSON report on the same file.
+  const json = await runTool(tools.d88info, ['--json', ...infoArgs], infoFiles);
+  if (run !== runCount) return;
+  mapSection.hidden = json.status !== 0 ||
+      !showMaps(mapBox, JSON.parse(utf8.decode(json.stdout)).files);
+  performance.measure('d88cut: file to first map', 'd88cut: file chosen');
+
   main.dataset.file = name;
   main.dataset.state = 'done';
   main.removeAttribute('aria-busy');

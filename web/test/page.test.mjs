@@ -13,17 +13,19 @@
 // Settings, all optional: D88CUT_SITE (the built site, build-web/site),
 // D88CUT_NATIVE (the native build directory, build), CHROMIUM (the browser;
 // else chromium is looked for on PATH), D88CUT_SCREENSHOT (where to save a
-// screenshot of the page after the sample file, for the README).
+// screenshot of the page after the sample file, for the README),
+// D88CUT_MAP_SCREENSHOT (where to save one of the sector map of the damaged
+// Disk A, for the README).
 
 import {unzipSync} from 'fflate';
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {accessSync, constants, copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {basename, delimiter, join, resolve} from 'node:path';
+import {basename, join, resolve} from 'node:path';
 import {after, before, describe, test} from 'node:test';
-import puppeteer from 'puppeteer-core';
 
+import {launchBrowser} from '../browser.mjs';
 import {startServer} from '../serve.mjs';
 
 const site = resolve(process.env.D88CUT_SITE ?? 'build-web/site');
@@ -35,32 +37,17 @@ const kCutLines = kCutNames.map((name) => `cutting ... ${name}\n`).join('');
 const kDiskA = 'Disk A を認識しました.\n';
 const kDiskB = 'Disk B を認識しました.\n';
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = join(dir, name);
-      try {
-        accessSync(candidate, constants.X_OK);
-        return candidate;
-      } catch {
-        // not here
-      }
-    }
-  }
-  throw new Error('chromium not found on PATH (or set CHROMIUM)');
-}
-
 const scratch = mkdtempSync(join(tmpdir(), 'd88cut-web-test-'));
 let nextDir = 0;
 
-// Runs a native program on a copy of `file` named `name` in a fresh
-// directory; returns its status, both streams and the files it left there.
-function runNative(program, file, name) {
+// Runs a native program, with `options` before the file, on a copy of `file`
+// named `name` in a fresh directory; returns its status, both streams and
+// the files it left there.
+function runNative(program, file, name, options = []) {
   const dir = join(scratch, `run${nextDir++}`);
   mkdirSync(dir);
   copyFileSync(file, join(dir, name));
-  const run = spawnSync(join(native, program), [name], {cwd: dir});
+  const run = spawnSync(join(native, program), [...options, name], {cwd: dir});
   const files = {};
   for (const entry of readdirSync(dir)) {
     if (entry !== name) files[entry] = readFileSync(join(dir, entry));
@@ -71,33 +58,18 @@ function runNative(program, file, name) {
 let server;
 let baseUrl;
 let browser;
-let userDataDir;
+let closeBrowser;
 const consoleErrors = [];
 const foreignRequests = [];
 
 before(async () => {
   ({server, url: baseUrl} = await startServer(site));
-  userDataDir = mkdtempSync(join(tmpdir(), 'd88cut-chromium-'));
-  const args = [
-    '--headless',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    `--user-data-dir=${userDataDir}`,
-  ];
-  // Chromium will not start as root without it; users are not root.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch(
-      {executablePath: findChromium(), args, ignoreDefaultArgs: true});
+  ({browser, close: closeBrowser} = await launchBrowser());
 });
 
 after(async () => {
-  await browser?.close();
+  await closeBrowser?.();
   await new Promise((done) => server ? server.close(done) : done());
-  rmSync(userDataDir, {recursive: true, force: true});
   rmSync(scratch, {recursive: true, force: true});
 });
 
@@ -258,6 +230,151 @@ describe('the web page', () => {
         'notes.txt is not a D88 file or a raw 2D image, so nothing ' +
             'was cut. (A raw 2D image is a file named *.2d of ' +
             'exactly 327,680 bytes.)');
+    await page.close();
+  });
+
+  // The damaged Disk A of make_sample: the map holds every record d88info
+  // lists, with its status and deleted mark, and the cut that reads it.
+  test('the sector map of a damaged Disk A', async () => {
+    const damaged = join(scratch, 'damaged.d88');
+    const made = spawnSync(join(native, 'make_sample'), ['--damaged', damaged]);
+    assert.equal(made.status, 0, made.stderr.toString());
+    const {page, shown} = await openWith(damaged);
+    const info = runNative('d88info', damaged, 'damaged.d88');
+    assert.equal(shown.report, info.stdout.toString('latin1'));
+    const json = JSON.parse(
+        runNative('d88info', damaged, 'damaged.d88', ['--json']).stdout);
+    const image = json.files[0].images[0];
+
+    const rows = await page.$$eval(
+        '#map [data-map-image="0"] .row',
+        (list) => list.map((row) => ({
+                             track: Number(row.dataset.track),
+                             absent: row.hasAttribute('data-absent'),
+                             cells: [...row.querySelectorAll('.cell')].map(
+                                 (cell) => ({
+                                   track: Number(cell.dataset.track),
+                                   r: Number(cell.dataset.r),
+                                   status: cell.dataset.status,
+                                   deleted: cell.dataset.deleted ?? '',
+                                   cut: cell.dataset.cut ?? '',
+                                   past: cell.dataset.cutPast ?? '',
+                                 })),
+                           })));
+    assert.deepEqual(rows.map((row) => row.track), [...Array(80).keys()]);
+    assert.deepEqual(
+        rows.filter((row) => row.absent).map((row) => row.track), [30]);
+
+    // What each cut reads, as d88cut(1) gives its pieces, and where PROG2
+    // breaks off (the short R10 of track 68 is read; the rest of its span
+    // is not).
+    const runs = (name, kind, list) => list.flatMap(
+        ([track, first, last]) => Array.from(
+            {length: last - first + 1},
+            (_, i) => [`${track}:${first + i}`, {name, kind}]));
+    const full = (first, last) =>
+        Array.from({length: last - first + 1}, (_, i) => [first + i, 1, 16]);
+    const expectedCuts = new Map([
+      ...runs('PROG1', 'cut', [[0, 2, 16], ...full(1, 2), [3, 1, 8]]),
+      ...runs('NORMAL', 'cut', [[3, 9, 16], ...full(4, 11), [12, 1, 8]]),
+      ...runs('SASURAI', 'cut', full(42, 44)),
+      ...runs('OPMDRV', 'cut', [[45, 1, 8]]),
+      ...runs('PROG2', 'cut', [[67, 5, 16], [68, 1, 10]]),
+      ...runs('PROG2', 'past', [[68, 11, 16], [69, 1, 16], [70, 1, 4]]),
+      ...runs('POCO', 'cut', [[70, 5, 16], ...full(71, 77), [78, 1, 12]]),
+    ]);
+
+    // Row by row against the JSON: its records in R order, a repeated R
+    // in file order.
+    for (const row of rows.filter((r) => !r.absent)) {
+      const track = image.tracks.find((t) => t.index === row.track);
+      const records = track.sectors.map((s, order) => ({s, order}))
+                          .sort((a, b) => a.s.r - b.s.r || a.order - b.order);
+      assert.equal(row.cells.length, records.length, `track ${row.track}`);
+      const seen = new Set();
+      row.cells.forEach((cell, k) => {
+        const {s} = records[k];
+        const where = `track ${row.track} cell ${k}`;
+        assert.equal(cell.track, row.track, where);
+        assert.equal(cell.r, s.r, where);
+        assert.equal(
+            cell.status, s.status.toString(16).toUpperCase().padStart(2, '0'),
+            where);
+        assert.equal(cell.deleted, s.deleted ? '1' : '', where);
+        const key = `${row.track}:${s.r}`;
+        const want = seen.has(key) ? undefined : expectedCuts.get(key);
+        seen.add(key);
+        assert.equal(cell.cut, want?.kind === 'cut' ? want.name : '', where);
+        assert.equal(cell.past, want?.kind === 'past' ? want.name : '', where);
+      });
+    }
+    // The marks the fixture put in, literally.
+    const at = (track, k) => rows[track].cells[k];
+    assert.deepEqual(
+        [at(1, 4), at(5, 2), at(20, 3), at(43, 5), at(72, 6)].map(
+            (c) => [c.r, c.status, c.deleted, c.cut]),
+        [
+          [5, '10', '1', 'PROG1'],
+          [3, 'A0', '', 'NORMAL'],
+          [4, 'B0', '', ''],
+          [6, 'E0', '', 'SASURAI'],
+          [7, 'F0', '', 'POCO'],
+        ]);
+    assert.deepEqual(
+        rows[76].cells.map((c) => c.r),
+        [1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 10, 11, 12, 13, 14, 15, 16]);
+    assert.deepEqual(
+        [at(76, 8), at(76, 9)].map((c) => [c.status, c.deleted, c.cut]),
+        [['00', '', 'POCO'], ['B0', '1', '']]);
+
+    // Pointing at a cell, then the keyboard's arrow to the next one.
+    const short = '#map .cell[data-track="68"][data-r="10"]';
+    await page.hover(short);
+    const tip = () =>
+        page.$eval('#map-tip', (t) => t.hidden ? '' : t.textContent);
+    assert.equal(
+        await tip(),
+        'track 68 (C34 H0): C34 H0 R10 N1, 100 of 256 bytes, normal (0x00), ' +
+            'not deleted; read by PROG2, which breaks off here');
+    await page.$eval(short, (cell) => cell.focus());
+    await page.keyboard.press('ArrowRight');
+    assert.equal(
+        await tip(),
+        'track 68 (C34 H0): C34 H0 R11 N1, 256 bytes, normal (0x00), ' +
+            'not deleted; PROG2 would read it, but broke off before it');
+    await page.keyboard.press('ArrowDown');
+    assert.match(await tip(), /^track 69 \(C34 H1\): C34 H1 R11 N1, /);
+    await page.hover('#map .cell[data-track="1"][data-r="5"]');
+    assert.equal(
+        await tip(),
+        'track 1 (C0 H1): C0 H1 R5 N1, 256 bytes, deleted data (0x10), ' +
+            'deleted data; read by PROG1');
+
+    if (process.env.D88CUT_MAP_SCREENSHOT) {
+      const height = await page.$eval(
+          '#map-section', (s) => Math.ceil(s.getBoundingClientRect().bottom));
+      await page.setViewport({width: 960, height: height + 40});
+      await page.evaluate(() => document.activeElement.blur());
+      await page.hover('#map .cell[data-track="72"][data-r="7"]');
+      const section = await page.$('#map-section');
+      await section.screenshot({path: process.env.D88CUT_MAP_SCREENSHOT});
+    }
+    await page.close();
+  });
+
+  // The sample's two images: Disk A is open, Disk B's map is drawn only
+  // when it is opened, which closes Disk A's.
+  test('the sector maps of the sample, one open at a time', async () => {
+    const {page} = await openWith(sample);
+    const state = () => page.$$eval(
+        '#map [data-map-image]',
+        (list) =>
+            list.map((d) => [d.open, d.querySelectorAll('.cell').length]));
+    assert.deepEqual(await state(), [[false, 0], [true, 1280]]);
+    await page.click('#map [data-map-image="0"] summary');
+    await page.waitForFunction(
+        () => !document.querySelector('#map [data-map-image="1"]').open);
+    assert.deepEqual(await state(), [[true, 1280], [false, 0]]);
     await page.close();
   });
 

@@ -1,0 +1,632 @@
+// SPDX-License-Identifier: MIT
+//
+// The sector map: for each image of d88info's JSON report, one row for each
+// track index from 0 to the last present one, and in it one cell for each
+// sector record the report lists, in R order (records with the same R in
+// file order).  A cell's fill says what the dump recorded of the sector; the
+// pieces d88cut cuts from a Disk A are drawn as bars under the cells they
+// read.  Pointing at a cell, or moving the keyboard focus onto it, shows
+// what it is.
+//
+// The map is SVG: every cell is an element of the page, so it carries its
+// data-* hooks, takes the focus and answers the pointer without a hit test
+// of our own, and the page's stylesheet colours it.  Only the open image's
+// map is drawn (the images are an accordion, one open at a time), so even a
+// file of 64 2HD images, some 79,000 records, keeps about 1,200 cells on the
+// page; a closed image's map is dropped.
+//
+// Hooks for scripts and tests, inside #map: each file of the report in
+// [data-map-file="F"] (F from 0), each image in [data-map-image="N"] (its
+// index in the file, a <details> that is open while its map is drawn); each
+// row has data-track and, for an absent track, data-absent; each cell
+// (.cell) has data-track, data-r, data-status (two upper-case hex digits),
+// data-deleted="1" when marked as deleted data, data-short when its data is
+// shorter than N says, data-cut (the file's name) where a cut reads it and
+// data-cut-past where the cut's span lies past its break.  What pointing at
+// a cell shows is the text of #map-tip.
+
+const kSvg = 'http://www.w3.org/2000/svg';
+
+// Geometry, in pixels: a cell, the bar of a cut under it, and the pitch of
+// both; the row labels stand in a column of their own on the left, what a
+// row holds of note on the right.
+const kCellWidth = 14;
+const kCellHeight = 12;
+const kPitchX = 16;
+const kBarY = 13;
+const kBarHeight = 3;
+const kPitchY = 18;
+const kLabelWidth = 84;
+const kNoteGap = 10;
+
+// How d88cut reads a piece (see d88cut(1)): sectors N 1 of 256 bytes, R 1
+// to 16 on each track index in turn, side 0 then side 1 of each cylinder.
+const kCutN = 1;
+const kCutSectorBytes = 256;
+const kCutFirstR = 1;
+const kCutLastR = 16;
+
+// The statuses that the map fills with a colour and a letter of their own:
+// the four errors (the letter is the status's first hexadecimal digit).
+// Every other status reads: 0x00 has the plain fill, any other the pale one
+// with its first hexadecimal digit.
+const kErrorStatuses = [
+  {status: 0xa0, name: 'ID CRC error'},
+  {status: 0xb0, name: 'data CRC error'},
+  {status: 0xe0, name: 'no address mark'},
+  {status: 0xf0, name: 'no data mark'},
+];
+
+function hex2(value) {
+  return value.toString(16).toUpperCase().padStart(2, '0');
+}
+
+function svg(name, attributes = {}) {
+  const element = document.createElementNS(kSvg, name);
+  for (const [key, value] of Object.entries(attributes)) {
+    element.setAttribute(key, String(value));
+  }
+  return element;
+}
+
+// A rectangle of the size of a cell, of class `cls`.
+function cellRect(cls, attributes = {}) {
+  return svg(
+      'rect',
+      {width: kCellWidth, height: kCellHeight, class: cls, ...attributes});
+}
+
+function html(name, attributes = {}, ...children) {
+  const element = document.createElement(name);
+  for (const [key, value] of Object.entries(attributes)) {
+    element.setAttribute(key, String(value));
+  }
+  element.append(...children);
+  return element;
+}
+
+// The fill class of a status, and the letter drawn on the cell ('' for
+// none).
+function statusLook(status) {
+  if (status === 0) return {fill: 's-normal', letter: ''};
+  if (kErrorStatuses.some((e) => e.status === status)) {
+    return {fill: `s-${hex2(status).toLowerCase()}`, letter: hex2(status)[0]};
+  }
+  return {fill: 's-other', letter: hex2(status)[0]};
+}
+
+function trackName(track) {
+  return `track ${track} (C${track >> 1} H${track & 1})`;
+}
+
+// ---- the cells of an image ---------------------------------------------
+
+// The rows of an image: for each track index from 0 to the last present
+// one, {track, cells, notListed} with the cells in R order, or
+// {track, absent: true}.  Each cell is {track, sector, order}, order being
+// its position in file order; the cuts add to it below.
+function rowsOf(image) {
+  const byIndex = new Map(image.tracks.map((t) => [t.index, t]));
+  const last = image.tracks.reduce((m, t) => Math.max(m, t.index), -1);
+  const rows = [];
+  for (let index = 0; index <= last; ++index) {
+    const track = byIndex.get(index);
+    if (track === undefined) {
+      rows.push({track: index, absent: true});
+      continue;
+    }
+    const cells =
+        track.sectors.map((sector, order) => ({track: index, sector, order}));
+    cells.sort((a, b) => a.sector.r - b.sector.r || a.order - b.order);
+    rows.push({track: index, cells, notListed: track.sectors_not_listed});
+  }
+  return rows;
+}
+
+// Marks on the cells what each cut of a Disk A reads: cell.cut = {name,
+// index} for a sector it reads (with partOf = got / want where the piece
+// breaks off short), cell.past = the same for a sector its span would read
+// past where it broke off.  d88cut reads the first record whose ID is
+// exactly the sector's, C and H of the track index and N 1.  Returns, for
+// each row, the notes on the cuts that touch it.
+function markCuts(image, rows) {
+  // For each track, the note of each cut on it, by the cut's name.
+  const notes = new Map();
+  const note = (track, name, text, replace = false) => {
+    if (!notes.has(track)) notes.set(track, new Map());
+    const byName = notes.get(track);
+    if (replace || !byName.has(name)) byName.set(name, text);
+  };
+  image.cuts.forEach((cut, index) => {
+    const stop = cut.stop;
+    let state = cut.outcome === 'skipped' ? 'skipped' : 'reads';
+    let track = cut.track;
+    let r = cut.r;
+    const pieces = Math.ceil(cut.length / kCutSectorBytes);
+    for (let piece = 0; piece < pieces; ++piece) {
+      const atStop = stop !== null && state === 'reads' &&
+          track === stop.track && r === stop.r;
+      const row = rows[track];
+      const cell = row?.cells?.find(
+          (c) => c.sector.r === r && c.sector.c === track >> 1 &&
+              c.sector.h === (track & 1) && c.sector.n === kCutN);
+      if (atStop) {
+        if (cell !== undefined && stop.got > 0) {
+          cell.cut = {name: cut.name, index, partOf: stop.got / stop.want};
+        } else if (cell !== undefined) {
+          cell.past = {name: cut.name, index, skipped: false};
+        }
+        note(
+            track, cut.name,
+            `${cut.name} breaks off at R${r}` +
+                (stop.got > 0 ? ` (${stop.got} of ${stop.want} bytes)` :
+                                ' (missing)'),
+            true);
+        state = 'past';
+      } else if (cell !== undefined) {
+        if (state === 'reads') {
+          cell.cut = {name: cut.name, index};
+        } else {
+          cell.past = {name: cut.name, index, skipped: state === 'skipped'};
+        }
+      }
+      if (piece === 0 || r === kCutFirstR) {
+        note(
+            track, cut.name,
+            state === 'skipped' ? `${cut.name}, skipped` :
+                state === 'past' ? `${cut.name}, past the break` :
+                                   cut.name);
+      }
+      if (++r > kCutLastR) {
+        r = kCutFirstR;
+        ++track;
+      }
+    }
+  });
+  return new Map(
+      [...notes].map(([track, byName]) => [track, [...byName.values()]]));
+}
+
+// What pointing at a cell shows.
+function describeCell(cell) {
+  const s = cell.sector;
+  const nominal = 128 << s.n;
+  const bytes = s.data_length < nominal ?
+      `${s.data_length} of ${nominal} bytes` :
+      s.data_length > nominal ?
+      `${s.data_length} bytes (N ${s.n} means ${nominal})` :
+      `${s.data_length} bytes`;
+  const parts = [
+    `${trackName(cell.track)}: C${s.c} H${s.h} R${s.r} N${s.n}`,
+    bytes,
+    `${s.status_name} (0x${hex2(s.status)})`,
+    s.deleted ? 'deleted data' : 'not deleted',
+  ];
+  if (s.density === 'FM') parts.push('single density (FM)');
+  let text = parts.join(', ');
+  if (cell.cut !== undefined) {
+    text += `; read by ${cell.cut.name}` +
+        (cell.cut.partOf !== undefined ? ', which breaks off here' : '');
+  } else if (cell.past !== undefined) {
+    text += cell.past.skipped ?
+        `; ${cell.past.name} would read it, but d88cut skips that file` :
+        `; ${cell.past.name} would read it, but broke off before it`;
+  }
+  return text;
+}
+
+// ---- drawing -----------------------------------------------------------
+
+// The map of one image as an SVG element.  `tip` is the element that shows
+// what a cell is.
+function drawImage(image, tip) {
+  const rows = rowsOf(image);
+  const notes = markCuts(image, rows);
+  const widest =
+      rows.reduce((m, row) => Math.max(m, row.cells?.length ?? 0), 1);
+  const noteX = kLabelWidth + widest * kPitchX + kNoteGap;
+  const height = rows.length * kPitchY + 4;
+  const map = svg('svg', {
+    class: 'sector-map',
+    width: noteX + 300,
+    height,
+    viewBox: `0 0 ${noteX + 300} ${height}`,
+    role: 'group',
+    'aria-label': `Sector map of image ${image.index}; the report of ` +
+        'd88info below gives the same facts as text',
+  });
+
+  const info = new Map();  // cell element -> cell
+  for (const row of rows) {
+    const y = 2 + row.track * kPitchY;
+    const g = svg('g', {class: 'row', 'data-track': row.track});
+    const label = svg('text', {
+      x: kLabelWidth - 8,
+      y: y + kCellHeight - 2,
+      class: row.track % 10 === 0 ? 'row-label tens' : 'row-label',
+    });
+    label.textContent = `${row.track} C${row.track >> 1} H${row.track & 1}`;
+    g.append(label);
+    const rowNotes = [...(notes.get(row.track) ?? [])];
+    if (row.absent) {
+      g.setAttribute('data-absent', '');
+      g.append(svg('rect', {
+        x: kLabelWidth,
+        y,
+        width: Math.max(widest, 4) * kPitchX - (kPitchX - kCellWidth),
+        height: kCellHeight,
+        class: 'absent',
+      }));
+      rowNotes.unshift('absent');
+    } else {
+      row.cells.forEach((cell, k) => {
+        const next = row.cells[k + 1];
+        const element = drawCell(cell, next, kLabelWidth + k * kPitchX, y);
+        info.set(element, cell);
+        g.append(element);
+      });
+      if (row.notListed > 0) {
+        rowNotes.push(`+${row.notListed} records not listed`);
+      }
+    }
+    if (rowNotes.length > 0) {
+      const text =
+          svg('text', {x: noteX, y: y + kCellHeight - 2, class: 'row-note'});
+      text.textContent = rowNotes.join('; ');
+      g.append(text);
+    }
+    map.append(g);
+  }
+  const first = map.querySelector('.cell');
+  if (first !== null) first.setAttribute('tabindex', '0');
+  wireCells(map, info, tip);
+  return map;
+}
+
+// The letter of a status look ({fill, letter}) in the middle of a cell.
+function letterText(look) {
+  const text = svg(
+      'text',
+      {x: kCellWidth / 2, y: kCellHeight - 2.5, class: `letter ${look.fill}`});
+  text.textContent = look.letter;
+  return text;
+}
+
+function drawCell(cell, next, x, y) {
+  const s = cell.sector;
+  const look = statusLook(s.status);
+  const g = svg('g', {
+    class: 'cell',
+    transform: `translate(${x} ${y})`,
+    tabindex: -1,
+    'data-track': cell.track,
+    'data-r': s.r,
+    'data-status': hex2(s.status),
+  });
+  if (s.deleted) g.setAttribute('data-deleted', '1');
+  const nominal = 128 << s.n;
+  const short = s.data_length < nominal;
+  if (short) {
+    g.setAttribute('data-short', '');
+    g.append(cellRect('frame'));
+  }
+  const filled =
+      short ? Math.round(kCellWidth * s.data_length / nominal) : kCellWidth;
+  if (filled > 0) {
+    g.append(
+        svg('rect',
+            {width: filled, height: kCellHeight, class: `fill ${look.fill}`}));
+  }
+  if (s.deleted) {
+    g.append(cellRect('deleted'));
+  }
+  if (look.letter !== '') g.append(letterText(look));
+  const mark = cell.cut ?? cell.past;
+  if (mark !== undefined) {
+    const kind = cell.cut !== undefined ? 'read' : 'past';
+    g.setAttribute(kind === 'read' ? 'data-cut' : 'data-cut-past', mark.name);
+    // A bar runs on into the gap when the next cell is read the same way.
+    const nextMark = next?.cut ?? next?.past;
+    const joined = nextMark?.name === mark.name &&
+        (next.cut !== undefined) === (kind === 'read') &&
+        mark.partOf === undefined;
+    let width = joined ? kPitchX : kCellWidth;
+    if (mark.partOf !== undefined) {
+      width = Math.max(1, Math.round(kCellWidth * mark.partOf));
+    }
+    g.append(svg('rect', {
+      y: kBarY,
+      width,
+      height: kBarHeight,
+      class: `bar ${kind} cut-${mark.index % 6}`,
+    }));
+    if (mark.partOf !== undefined) {
+      g.append(svg('rect', {
+        x: width,
+        y: kBarY - 2,
+        width: 2,
+        height: kBarHeight + 4,
+        class: 'break'
+      }));
+    }
+  }
+  return g;
+}
+
+// Pointer and keyboard: the tip follows the cell pointed at or focused; the
+// arrow keys, Home and End move the focus from cell to cell.
+function wireCells(map, info, tip) {
+  const cellOf = (target) => target.closest?.('.cell');
+  const show = (element) => {
+    const cell = info.get(element);
+    if (cell === undefined) return;
+    tip.textContent = describeCell(cell);
+    tip.hidden = false;
+    const box = tip.offsetParent?.getBoundingClientRect() ?? {left: 0, top: 0};
+    const at = element.getBoundingClientRect();
+    tip.style.left = `${Math.round(at.right - box.left + 8)}px`;
+    tip.style.top = `${Math.round(at.top - box.top - 6)}px`;
+  };
+  map.addEventListener('pointerover', (event) => {
+    const element = cellOf(event.target);
+    if (element) show(element);
+  });
+  map.addEventListener('pointerleave', () => {
+    if (!map.contains(document.activeElement)) tip.hidden = true;
+  });
+  map.addEventListener('focusin', (event) => {
+    const element = cellOf(event.target);
+    if (!element) return;
+    for (const other of map.querySelectorAll('.cell[tabindex="0"]')) {
+      if (other !== element) other.setAttribute('tabindex', '-1');
+    }
+    element.setAttribute('tabindex', '0');
+    element.setAttribute('aria-label', describeCell(info.get(element)));
+    show(element);
+  });
+  map.addEventListener('focusout', (event) => {
+    if (!map.contains(event.relatedTarget)) tip.hidden = true;
+  });
+  map.addEventListener('keydown', (event) => {
+    const element = cellOf(event.target);
+    if (!element) return;
+    const row = element.parentNode;
+    const cells = [...row.querySelectorAll('.cell')];
+    const k = cells.indexOf(element);
+    let target = null;
+    if (event.key === 'ArrowLeft') target = cells[k - 1];
+    if (event.key === 'ArrowRight') target = cells[k + 1];
+    if (event.key === 'Home') target = cells[0];
+    if (event.key === 'End') target = cells.at(-1);
+    if (event.key === 'ArrowUp' || event.key === 'ArrowDown') {
+      const step = event.key === 'ArrowUp' ? 'previousElementSibling' :
+                                             'nextElementSibling';
+      for (let other = row[step]; other !== null; other = other[step]) {
+        const there = other.querySelectorAll('.cell');
+        if (there.length > 0) {
+          target = there[Math.min(k, there.length - 1)];
+          break;
+        }
+      }
+    }
+    if (target) {
+      event.preventDefault();
+      target.focus();
+    }
+  });
+}
+
+// ---- the legend and the list of images -----------------------------------
+
+function swatch(...parts) {
+  const cells = parts.filter((p) => p.getAttribute('x') === String(kPitchX));
+  const box = svg('svg', {
+    width: (cells.length > 0 ? kPitchX : 0) + kCellWidth + 2,
+    height: kBarY + kBarHeight + 1,
+    class: 'swatch',
+    'aria-hidden': 'true',
+  });
+  const g = svg('g', {transform: 'translate(1 0)'});
+  g.append(...parts);
+  box.append(g);
+  return box;
+}
+
+function cellSwatch(fill, letter = '', extra = []) {
+  const parts = [cellRect(`fill ${fill}`)];
+  if (letter !== '') parts.push(letterText({fill, letter}));
+  return swatch(...parts, ...extra);
+}
+
+function legendItem(picture, text) {
+  return html('li', {}, picture, ' ', text);
+}
+
+// The cut names of the first Disk A in `files`, in cut order.
+function cutNames(files) {
+  for (const file of files) {
+    for (const image of file.images ?? []) {
+      if (image.cuts?.length > 0) return image.cuts.map((cut) => cut.name);
+    }
+  }
+  return [];
+}
+
+function legend(files) {
+  const list = html('ul', {class: 'legend'});
+  list.append(
+      legendItem(cellSwatch('s-normal'), 'read normally (status 0x00)'),
+      ...kErrorStatuses.map(
+          (e) => legendItem(
+              cellSwatch(
+                  `s-${hex2(e.status).toLowerCase()}`, hex2(e.status)[0]),
+              `${e.name} (0x${hex2(e.status)}): unreadable`)),
+      legendItem(
+          cellSwatch('s-other', '1'),
+          'another status that reads: its first hex digit ' +
+              '(1 for 0x10)'),
+      legendItem(
+          swatch(cellRect('fill s-normal'), cellRect('deleted')),
+          'marked as deleted data (hatched)'),
+      legendItem(
+          swatch(
+              cellRect('frame'),
+              svg('rect',
+                  {width: 6, height: kCellHeight, class: 'fill s-normal'})),
+          'data shorter than its size code N says (filled in part)'),
+      legendItem(swatch(cellRect('absent')), 'absent track'));
+  // A cut is shown as a bar under two cells.
+  const cutSwatch = (kind, index) => swatch(
+      cellRect('fill s-normal'), cellRect('fill s-normal', {x: kPitchX}),
+      svg('rect', {
+        y: kBarY,
+        width: kPitchX + kCellWidth,
+        height: kBarHeight,
+        class: `bar ${kind} cut-${index % 6}`
+      }));
+  const names = cutNames(files);
+  names.forEach((name, index) => {
+    list.append(legendItem(cutSwatch('read', index), `read by ${name}`));
+  });
+  if (names.length > 0) {
+    list.append(legendItem(
+        cutSwatch('past', 0),
+        'past where a cut broke off (an outlined bar; a tick marks the ' +
+            'break)'));
+  }
+  return list;
+}
+
+// The line that names an image in the list, with what is wrong with it.
+function summaryText(image, fileIndex, fileCount) {
+  const prefix = fileCount > 1 ? `File ${fileIndex + 1}, image` : 'Image';
+  if (!image.header_readable) {
+    return `${prefix} ${image.index}: header unreadable`;
+  }
+  const parts =
+      [`${prefix} ${image.index}: "${image.name.text}", ` +
+       `${image.disk}`];
+  if (image.tracks.length === 0) {
+    parts.push('no track can be located');
+    return parts.join(', ');
+  }
+  const last = image.tracks.at(-1).index;
+  parts.push(`tracks 0-${last}`);
+  let unreadable = 0;
+  let deleted = 0;
+  let short = 0;
+  for (const track of image.tracks) {
+    for (const s of track.sectors) {
+      if (s.unreadable) ++unreadable;
+      if (s.deleted) ++deleted;
+      if (s.data_length < 128 << s.n) ++short;
+    }
+  }
+  const absent = last + 1 - image.tracks.length;
+  const counted =
+      [
+        [unreadable, 'unreadable sector'],
+        [deleted, 'deleted sector'],
+        [short, 'short sector'],
+        [absent, 'absent track'],
+      ].filter(([n]) => n > 0)
+          .map(([n, what]) => `${n} ${what}${n === 1 ? '' : 's'}`);
+  return parts.join(', ') +
+      (counted.length > 0 ? `: ${counted.join(', ')}` : '');
+}
+
+// The patterns the cells refer to: the hatching of deleted data (a dark
+// and a light line, seen on every fill) and that of an absent track.
+function patterns() {
+  const defs = svg('defs');
+  const hatch = svg('pattern', {
+    id: 'map-hatch',
+    width: 4,
+    height: 4,
+    patternUnits: 'userSpaceOnUse',
+    patternTransform: 'rotate(45)',
+  });
+  hatch.append(
+      svg('rect', {x: 0, width: 1.2, height: 4, fill: '#000'}),
+      svg('rect', {x: 1.2, width: 1, height: 4, fill: '#fff'}));
+  const absent = svg('pattern', {
+    id: 'map-absent',
+    width: 6,
+    height: 6,
+    patternUnits: 'userSpaceOnUse',
+    patternTransform: 'rotate(-45)',
+  });
+  absent.append(
+      svg('rect', {width: 6, height: 6, fill: '#eee'}),
+      svg('rect', {width: 1, height: 6, fill: '#999'}));
+  defs.append(hatch, absent);
+  const box =
+      svg('svg',
+          {width: 0, height: 0, 'aria-hidden': 'true', class: 'map-patterns'});
+  box.append(defs);
+  return box;
+}
+
+// ---- the interface for the page ------------------------------------------
+
+// Empties `container` (the page's #map).
+export function clearMaps(container) {
+  container.replaceChildren();
+}
+
+// Fills `container` with the legend and, for each file of `files` (the
+// "files" list of d88info's JSON report), the list of its images, each of
+// which draws its map when it is opened.  The first Disk A of the first
+// file that has images is opened (or else that file's first image), and its
+// map drawn, before this returns.  Files that could not be opened, and
+// files without images, are left out.  Returns false, with `container`
+// left empty, when no file is left.
+export function showMaps(container, files) {
+  container.replaceChildren();
+  const shown = files.filter((f) => f.opened && f.images?.length > 0);
+  if (shown.length === 0) return false;
+  const tip = html('div', {id: 'map-tip', role: 'tooltip', hidden: ''});
+  container.append(patterns(), legend(shown));
+  let first = null;
+  shown.forEach((file, fileIndex) => {
+    const section =
+        html('div', {class: 'map-file', 'data-map-file': fileIndex});
+    if (shown.length > 1) section.append(html('h3', {}, file.path.text));
+    for (const image of file.images) {
+      const item = html('details', {
+        class: 'map-image',
+        'data-map-image': image.index,
+        name: 'map-image',
+      });
+      const summary =
+          html('summary', {}, summaryText(image, fileIndex, shown.length));
+      const body = html('div', {class: 'map-body'});
+      item.append(summary, body);
+      const drawable = image.header_readable && image.tracks.length > 0;
+      if (drawable) {
+        const draw = () => {
+          if (item.open && body.childElementCount === 0) {
+            body.append(drawImage(image, tip));
+          } else if (!item.open) {
+            body.replaceChildren();
+            tip.hidden = true;
+          }
+        };
+        item.addEventListener('toggle', draw);
+        if (first === null ||
+            (first.image.disk !== 'Disk A' && image.disk === 'Disk A' &&
+             first.file === file)) {
+          first = {item, image, file, draw};
+        }
+      }
+      section.append(item);
+    }
+    container.append(section);
+  });
+  container.append(tip);
+  if (first !== null) {
+    first.item.open = true;
+    first.draw();
+  }
+  return true;
+}
