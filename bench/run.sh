@@ -133,6 +133,37 @@ for kind in disk_a_2d neither_2d neither_2hd; do
 done
 echo
 
+# The 64-image files in a zip and an LZH (made once, kept beside the
+# inputs): d88cut on the archive against the two steps a user would take
+# without it, bsdtar -xOf of the member to /dev/null and then d88cut on the
+# extracted file, run in one shell (whose start, about a millisecond, goes
+# to the yardstick's side).
+echo "== archives: d88cut on the archive against bsdtar -xOf plus d88cut on the file (us)"
+printf '%-24s %10s | %9s %9s %5s\n' archive bytes d88cut "x+d88cut" ratio
+archived="disk_a_2d_64 neither_2hd_64"
+[ "$quick" -eq 1 ] && archived="disk_a_2d_1"
+for base in $archived; do
+  for kind in zip lzh; do
+    a="$inputs/$base.$kind"
+    if [ ! "$a" -nt "$inputs/$base.d88" ]; then
+      rm -f "$a"
+      case "$kind" in
+        zip) (cd "$inputs" && zip -q "$a" "$base.d88") ;;
+        lzh) (cd "$inputs" && lha -aq "$a" "$base.d88") ;;
+      esac
+    fi
+    k=$runs
+    [ "$base" != "${base%_64}" ] && k=$(( (runs + 3) / 4 ))
+    read -r arc_us two_us arc_ratio < <(paired "$k" "$bin/d88cut" "$a" -- \
+      sh -c 'bsdtar -xOf "$1" "$2" >/dev/null && exec "$3" "$4"' sh \
+      "$a" "$base.d88" "$bin/d88cut" "$inputs/$base.d88")
+    printf '%-24s %10s | %9s %9s %5s\n' "$base.$kind" "$(stat -c %s "$a")" \
+      "$arc_us" "$two_us" "$arc_ratio"
+    fig["$base.$kind"]="$arc_ratio"
+  done
+done
+echo
+
 echo "== the figures of the goal"
 read -r a_bytes a_calls a_ratio _ <<<"${fig[disk_a_2d_1]}"
 printf '  %-58s %10s   goal\n' figure measured
@@ -140,6 +171,12 @@ printf '  %-58s %10s   <= 1.5\n' "bytes read by a Disk A cut / the 120,368-byte 
   "$(ratio "$a_bytes" 120368)"
 printf '  %-58s %10s   <= 64\n' "read and seek calls on the D88 file during that cut" "$a_calls"
 printf '  %-58s %10s   <= 1.2\n' "d88cut wall / the yardstick program (paired runs)" "$a_ratio"
+for name in $archived; do
+  for kind in zip lzh; do
+    printf '  %-58s %10s   <= 1.2\n' "d88cut on $name.$kind / bsdtar -xOf + d88cut" \
+      "${fig[$name.$kind]}"
+  done
+done
 if [ "$quick" -eq 0 ]; then
   read -r h_bytes _ _ h_info <<<"${fig[neither_2hd_64]}"
   printf '  %-58s %10s   <= 262144\n' "bytes d88cut reads from the 64 x 2HD file" "$h_bytes"

@@ -12,12 +12,14 @@
 // finds the facts (survey.h), the two reports write them.
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "d88info/d88info.h"
 #include "d88info/json_report.h"
 #include "d88info/survey.h"
 #include "d88info/text_report.h"
+#include "tool/archive_input.h"
 #include "tool/command_line.h"
 #include "tool/cut_table.h"
 #include "tool/standard_output.h"
@@ -31,6 +33,7 @@ const char kHelp[] =
     "images, their header fields, boot labels and tracks, the sectors the\n"
     "dump marks as deleted or unreadable, whether the six pieces of a Disk A\n"
     "read in full, and where an image departs from its own usual layout.\n"
+    "An archive (zip, LZH, 7z, tar) is shown member by member.\n"
     "Writes nothing but the report.\n"
     "\n"
     "  --json     one JSON document for all the files\n"
@@ -81,31 +84,103 @@ Options ParseOptions(int argc, char** argv) {
   return options;
 }
 
-// Reports one file on standard output: as text, or into the JSON document
-// when `json` is not null.  Returns false when it cannot be opened.
-bool ReportFile(const char* path, bool first, Survey* survey,
-                JsonReport* json) {
-  FileSurvey file;
-  if (!survey->SurveyFile(path, &file)) {
-    std::fprintf(stderr, "d88info: cannot open %s\n", path);
-    if (json != nullptr) json->UnopenedFile(path);
-    return false;
-  }
-  if (json != nullptr) {
-    json->BeginFile(path, file);
+// Where the report goes: the JSON document when `json` is not null, else
+// text.
+struct Output {
+  JsonReport* json = nullptr;
+  TextReport text;
+};
+
+// Reports the file g_reader has open, `path` or its archive member
+// `member`, surveyed into `file`, and its images.
+void ReportSurveyed(const char* path, const std::string* member,
+                    const FileSurvey& file, Survey* survey, Output* out) {
+  if (out->json != nullptr) {
+    out->json->BeginFile(path, member, file);
   } else {
-    PutFile(path, file, first);
+    out->text.BeginEntry(path, member);
+    out->text.File(file);
   }
   ImageSurvey image;
   for (int i = 0; i < file.image_count; ++i) {
     survey->SurveyImage(i, &image);
-    if (json != nullptr) {
-      json->Image(image);
+    if (out->json != nullptr) {
+      out->json->Image(image);
     } else {
       PutImage(image, file.format);
     }
   }
-  if (json != nullptr) json->EndFile();
+  if (out->json != nullptr) out->json->EndFile();
+}
+
+// Reports `problem` with `path` (and `member`) on standard error, and as an
+// entry that was not opened in the JSON report.
+void ReportProblem(const char* path, const std::string* member,
+                   const std::string& problem, Output* out) {
+  if (member != nullptr) {
+    std::fprintf(stderr, "d88info: %s: %s: %s\n", path, member->c_str(),
+                 problem.c_str());
+  } else {
+    std::fprintf(stderr, "d88info: %s: %s\n", path, problem.c_str());
+  }
+  if (out->json != nullptr) out->json->Problem(path, member, problem);
+}
+
+// Reports each member of the archive `path`: a disk image as a file, one
+// passed over by name, one that could not be read on standard error.
+// Returns false when a member or the archive could not be read, or the
+// archive holds no disk image.
+bool ReportArchive(const char* path, Survey* survey, Output* out) {
+  bool all_read = true;
+  const ArchiveWalk walk =
+      WalkArchive(path, &g_reader, [&](const ArchiveMember& member) {
+        FileSurvey file;
+        switch (member.state) {
+          case MemberState::kImage:
+            survey->SurveyOpenFile(&file);
+            ReportSurveyed(path, &member.name, file, survey, out);
+            break;
+          case MemberState::kPassedOver:
+            if (out->json != nullptr) {
+              out->json->PassedOver(path, member.name);
+            } else {
+              out->text.BeginEntry(path, &member.name);
+              out->text.PassedOver();
+            }
+            break;
+          case MemberState::kEncrypted:
+          case MemberState::kTooLarge:
+          case MemberState::kUnreadable:
+            ReportProblem(path, &member.name, MemberProblem(member), out);
+            all_read = false;
+            break;
+        }
+      });
+  if (!walk.damage.empty()) {
+    ReportProblem(path, nullptr, walk.damage, out);
+    return false;
+  }
+  if (walk.image_members == 0) {
+    ReportProblem(path, nullptr, kNoDiskImageText, out);
+    return false;
+  }
+  return all_read;
+}
+
+// Reports one file, or each member of an archive, on standard output.
+// Returns false when it cannot be opened, or an archive cannot be read in
+// full.
+bool ReportFile(const char* path, Survey* survey, Output* out) {
+  if (ArchiveKindOfFile(path) != ArchiveKind::kNone) {
+    return ReportArchive(path, survey, out);
+  }
+  FileSurvey file;
+  if (!survey->SurveyFile(path, &file)) {
+    std::fprintf(stderr, "d88info: cannot open %s\n", path);
+    if (out->json != nullptr) out->json->Problem(path, nullptr, "cannot open");
+    return false;
+  }
+  ReportSurveyed(path, nullptr, file, survey, out);
   return true;
 }
 
@@ -131,12 +206,13 @@ int RunD88Info(int argc, char** argv) {
   } else {
     Survey survey;
     JsonReport report;
-    JsonReport* json = options.json ? &report : nullptr;
-    if (json != nullptr) json->BeginDocument();
-    for (size_t i = 0; i < options.files.size(); ++i) {
-      if (!ReportFile(options.files[i], i == 0, &survey, json)) status = 1;
+    Output out;
+    if (options.json) out.json = &report;
+    if (out.json != nullptr) out.json->BeginDocument();
+    for (const char* file : options.files) {
+      if (!ReportFile(file, &survey, &out)) status = 1;
     }
-    if (json != nullptr) json->EndDocument();
+    if (out.json != nullptr) out.json->EndDocument();
     g_reader.Open(nullptr);
   }
   if (!FinishStandardOutput()) {

@@ -128,10 +128,18 @@ Json ImageJson(const ImageSurvey& image) {
   return json;
 }
 
-Json FileJson(const std::string& path, const FileSurvey& file) {
+// The start of an entry: the file's path and, for an archive member, the
+// member's name.
+Json EntryJson(const char* path, const std::string* member) {
+  Json json = {{"path", BytesJson(path)}};
+  if (member != nullptr) json["member"] = BytesJson(*member);
+  return json;
+}
+
+// The fields of a file entry after its path (and member).
+Json FileJson(const FileSurvey& file) {
   const bool raw = file.format == diskimage::ImageFormat::kRaw2D;
-  Json json = {{"path", BytesJson(path)},
-               {"opened", true},
+  Json json = {{"opened", true},
                {"size", file.size},
                {"format", raw ? "raw 2D" : "D88"}};
   if (raw) {
@@ -156,16 +164,29 @@ void JsonReport::BeginDocument() { Put("{\"files\":["); }
 
 void JsonReport::EndDocument() { Put("]}\n"); }
 
-void JsonReport::UnopenedFile(const char* path) {
+void JsonReport::Problem(const char* path, const std::string* member,
+                         const std::string& problem) {
+  Json entry = EntryJson(path, member);
+  entry["opened"] = false;
+  entry["error"] = problem;
   Separate(&files_);
-  Put(Json{
-      {"path", BytesJson(path)}, {"opened", false}, {"error", "cannot open"}}
-          .dump());
+  Put(entry.dump());
 }
 
-void JsonReport::BeginFile(const char* path, const FileSurvey& file) {
+void JsonReport::PassedOver(const char* path, const std::string& member) {
+  Json entry = EntryJson(path, &member);
+  entry["opened"] = false;
+  entry["passed_over"] = true;
   Separate(&files_);
-  std::string text = FileJson(path, file).dump();
+  Put(entry.dump());
+}
+
+void JsonReport::BeginFile(const char* path, const std::string* member,
+                           const FileSurvey& file) {
+  Json entry = EntryJson(path, member);
+  entry.update(FileJson(file));
+  Separate(&files_);
+  std::string text = entry.dump();
   text.pop_back();  // the closing brace of the object
   Put(text);
   Put(",\"images\":[");

@@ -6,6 +6,8 @@
 #ifndef D88INFO_JSON_REPORT_H_
 #define D88INFO_JSON_REPORT_H_
 
+#include <string>
+
 #include "d88info/survey.h"
 
 // The document on standard output.  Only the brackets of the two lists that
@@ -17,12 +19,18 @@ class JsonReport {
   void BeginDocument();
   void EndDocument();
 
-  // The entry of a file that cannot be opened.
-  void UnopenedFile(const char* path);
+  // An entry of a file, or of an archive member (`member` not null), that
+  // was not read: "opened" false and the `problem` as "error".
+  void Problem(const char* path, const std::string* member,
+               const std::string& problem);
 
-  // The entry of an opened file, whose "images" list Image and EndFile
-  // write.
-  void BeginFile(const char* path, const FileSurvey& file);
+  // An entry of an archive member that is not a disk image.
+  void PassedOver(const char* path, const std::string& member);
+
+  // An entry of a file, or of an archive member, whose "images" list Image
+  // and EndFile write.
+  void BeginFile(const char* path, const std::string* member,
+                 const FileSurvey& file);
   void Image(const ImageSurvey& image);
   void EndFile();
 

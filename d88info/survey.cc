@@ -31,10 +31,13 @@ TrackShape ShapeOf(const SectorRecord* records, int examined, int64_t walked) {
 Survey::Survey() : records_(new SectorRecord[kMaxExaminedRecords]) {}
 
 bool Survey::SurveyFile(const char* path, FileSurvey* file) {
-  if (!g_reader.Open(path)) return false;
-  const int64_t size = g_reader.GetFileSize();
-  if (size < 0) return false;
+  if (!g_reader.Open(path) || g_reader.GetFileSize() < 0) return false;
+  SurveyOpenFile(file);
+  return true;
+}
 
+void Survey::SurveyOpenFile(FileSurvey* file) {
+  const int64_t size = g_reader.GetFileSize();
   file_size_ = size;
   file->size = size;
   file->format = g_reader.GetFormat();
@@ -45,7 +48,6 @@ bool Survey::SurveyFile(const char* path, FileSurvey* file) {
                               {},
                               "the file holds no whole image header"});
   }
-  return true;
 }
 
 void Survey::SurveyImage(int index, ImageSurvey* image) {

@@ -151,6 +151,10 @@ class Survey {
   // unchanged, when the file cannot be opened or its size found.
   bool SurveyFile(const char* path, FileSurvey* file);
 
+  // Fills *file from the file that g_reader has open (an archive member,
+  // which SurveyFile cannot open by a path), whose size the reader knows.
+  void SurveyOpenFile(FileSurvey* file);
+
   // Surveys image `index` of the file the last SurveyFile opened into
   // *image.  Walks each track's records once.
   void SurveyImage(int index, ImageSurvey* image);

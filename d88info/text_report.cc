@@ -109,11 +109,16 @@ void PutFinding(int image, const Finding& finding) {
 
 }  // namespace
 
-void PutFile(const char* path, const FileSurvey& file, bool first) {
-  if (!first) std::putchar('\n');
+void TextReport::BeginEntry(const char* path, const std::string* member) {
+  if (wrote_entry_) std::putchar('\n');
+  wrote_entry_ = true;
+  std::printf("file: %s\n", Escaped(path, std::strlen(path)).c_str());
+  if (member != nullptr) std::printf("member: %s\n", Escaped(*member).c_str());
+}
+
+void TextReport::File(const FileSurvey& file) {
   std::printf(
-      "file: %s\nfile size: %lld\nformat: %s\nimages: %d%s\n",
-      Escaped(path, std::strlen(path)).c_str(),
+      "file size: %lld\nformat: %s\nimages: %d%s\n",
       static_cast<long long>(file.size), FormatText(file.format).c_str(),
       file.image_count,
       file.image_count == diskimage::kMaxImages ? " (no more are listed)" : "");
@@ -121,6 +126,8 @@ void PutFile(const char* path, const FileSurvey& file, bool first) {
     std::printf("unusual: %s\n", finding.what.c_str());
   }
 }
+
+void TextReport::PassedOver() { std::puts("passed over: not a disk image"); }
 
 void PutImage(const ImageSurvey& image, diskimage::ImageFormat format) {
   std::printf("\nimage %d\n  offset: %d\n", image.index, image.offset);

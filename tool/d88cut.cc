@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tool/archive_input.h"
 #include "tool/command_line.h"
 #include "tool/cut_file.h"
 #include "tool/cut_table.h"
@@ -44,6 +45,7 @@ const char kHelpText[] =
     "       d88cut --help | --version\n"
     "Recognises Disk A and Disk B in FILE, a D88 file or a raw 2D image, and\n"
     "cuts the six data files of every Disk A into the current directory.\n"
+    "FILE may be a zip, LZH, 7z or tar archive: its disk images in turn.\n"
     "\n"
     "  -C DIR, --directory=DIR  write the cut files into DIR, which must "
     "exist\n"
@@ -180,6 +182,64 @@ bool CutDiskA(const char* directory) {
   return all_written;
 }
 
+// Recognises every image of the file open in g_reader, in file order, and
+// cuts every Disk A.  Returns false when a cut file could not be written.
+bool CutImages(const char* directory) {
+  bool all_written = true;
+  const int count = g_reader.GetImageCount();
+  for (int i = 0; i < count; ++i) {
+    g_reader.SelectImage(i);
+    diskimage::SpanReport boot;
+    if (ReadBootRecord(&boot) == 0) continue;
+    switch (RecognizeDisk(g_diskBuffer)) {
+      case Disk::kDiskA:
+        std::fputs(kDiskAMessage, stdout);
+        if (!CutDiskA(directory)) all_written = false;
+        break;
+      case Disk::kDiskB:
+        std::fputs(kDiskBMessage, stdout);
+        break;
+      case Disk::kNeither:
+        break;
+    }
+  }
+  return all_written;
+}
+
+void ReportArchiveProblem(const char* path, const std::string& text) {
+  std::fprintf(stderr, "d88cut: %s: %s\n", path, text.c_str());
+}
+
+// Cuts the disk-image members of the archive `path` in archive order, as if
+// they were files one after another, and reports on standard error each
+// member that could not be read, a damaged archive and an archive without
+// a disk image.  Returns false when it reported any; *all_written becomes
+// false when a cut file could not be written.
+bool CutArchive(const char* path, const char* directory, bool* all_written) {
+  bool all_read = true;
+  const ArchiveWalk walk =
+      WalkArchive(path, &g_reader, [&](const ArchiveMember& member) {
+        if (member.state == MemberState::kImage) {
+          if (!CutImages(directory)) *all_written = false;
+          return;
+        }
+        const std::string problem = MemberProblem(member);
+        if (!problem.empty()) {
+          ReportArchiveProblem(path, member.name + ": " + problem);
+          all_read = false;
+        }
+      });
+  if (!walk.damage.empty()) {
+    ReportArchiveProblem(path, walk.damage);
+    return false;
+  }
+  if (walk.image_members == 0) {
+    ReportArchiveProblem(path, kNoDiskImageText);
+    return false;
+  }
+  return all_read;
+}
+
 // Flushes standard output; when it failed, now or earlier in this run,
 // reports it on standard error and returns false.
 bool EndStandardOutput() {
@@ -209,31 +269,18 @@ int RunD88Cut(int argc, char** argv) {
     std::fprintf(stderr, "d88cut: %s: no such directory\n", line.directory);
     return 1;
   }
-  if (!g_reader.Open(line.file)) {
+  bool all_written = true;
+  bool all_read = true;
+  if (ArchiveKindOfFile(line.file) != ArchiveKind::kNone) {
+    all_read = CutArchive(line.file, line.directory, &all_written);
+  } else if (g_reader.Open(line.file)) {
+    all_written = CutImages(line.directory);
+  } else {
     std::fputs(kCannotOpenMessage, stderr);
     return 1;
-  }
-
-  bool all_written = true;
-  const int count = g_reader.GetImageCount();
-  for (int i = 0; i < count; ++i) {
-    g_reader.SelectImage(i);
-    diskimage::SpanReport boot;
-    if (ReadBootRecord(&boot) == 0) continue;
-    switch (RecognizeDisk(g_diskBuffer)) {
-      case Disk::kDiskA:
-        std::fputs(kDiskAMessage, stdout);
-        if (!CutDiskA(line.directory)) all_written = false;
-        break;
-      case Disk::kDiskB:
-        std::fputs(kDiskBMessage, stdout);
-        break;
-      case Disk::kNeither:
-        break;
-    }
   }
   // Lines that did not reach standard output are reported once, at the end,
   // after every file has been cut.
   const bool output_written = EndStandardOutput();
-  return all_written && output_written ? 0 : 1;
+  return all_written && all_read && output_written ? 0 : 1;
 }

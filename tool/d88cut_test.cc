@@ -178,6 +178,7 @@ TEST(D88CutOptionsTest, CommandLines) {
       "Recognises Disk A and Disk B in FILE, a D88 file or a raw 2D image, "
       "and\n"
       "cuts the six data files of every Disk A into the current directory.\n"
+      "FILE may be a zip, LZH, 7z or tar archive: its disk images in turn.\n"
       "\n"
       "  -C DIR, --directory=DIR  write the cut files into DIR, which must "
       "exist\n"

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+// The rules of archive_input.h that hold in every build: which names and
+// first bytes make an archive, which members are disk images, and the texts
+// of the problems.
+
+#include "tool/archive_input.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Offsets and signatures of the first bytes that tell the kinds apart.
+constexpr size_t kHeadSize = 512;  // the first tar header
+constexpr size_t kTarMagicOffset = 257;
+constexpr size_t kLzhMethodOffset = 2;  // "-lh5-" in an LZH member header
+
+const uint8_t kZipLocalHeader[] = {'P', 'K', 3, 4};
+const uint8_t kZipEmptyArchive[] = {'P', 'K', 5, 6};
+const uint8_t k7zSignature[] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
+const uint8_t kTarMagic[] = {'u', 's', 't', 'a', 'r'};
+const uint8_t kGzipSignature[] = {0x1F, 0x8B};
+const uint8_t kXzSignature[] = {0xFD, '7', 'z', 'X', 'Z', 0x00};
+const uint8_t kBzip2Signature[] = {'B', 'Z', 'h'};
+
+template <size_t N>
+bool HasAt(const uint8_t* head, size_t size, size_t offset,
+           const uint8_t (&signature)[N]) {
+  return size >= offset + N && std::memcmp(head + offset, signature, N) == 0;
+}
+
+// Whether `name` ends in `suffix`, ASCII letters compared in any case.
+bool EndsWith(const char* name, const char* suffix) {
+  const size_t length = std::strlen(name);
+  const size_t suffix_length = std::strlen(suffix);
+  if (length < suffix_length) return false;
+  const char* tail = name + length - suffix_length;
+  for (size_t i = 0; i < suffix_length; ++i) {
+    const unsigned char a = static_cast<unsigned char>(tail[i]);
+    const unsigned char b = static_cast<unsigned char>(suffix[i]);
+    if (std::tolower(a) != b) return false;
+  }
+  return true;
+}
+
+struct NamedKind {
+  const char* suffix;  // in lower case
+  ArchiveKind kind;
+};
+
+const NamedKind kArchiveNames[] = {
+    {".zip", ArchiveKind::kZip},     {".lzh", ArchiveKind::kLzh},
+    {".lha", ArchiveKind::kLzh},     {".7z", ArchiveKind::k7z},
+    {".tar", ArchiveKind::kTar},     {".tar.gz", ArchiveKind::kTar},
+    {".tgz", ArchiveKind::kTar},     {".tar.xz", ArchiveKind::kTar},
+    {".tar.bz2", ArchiveKind::kTar},
+};
+
+const char* const kDiskImageNames[] = {".d88", ".d77", ".d68", ".88d",
+                                       ".98d", ".1dd", ".2d",  ".imd"};
+
+}  // namespace
+
+const char kNoArchiveSupportText[] =
+    "an archive; this build reads no archives: take the disk image out of it "
+    "first";
+const char kNoDiskImageText[] = "no disk image in this archive";
+
+ArchiveKind ArchiveKindOfName(const char* path) {
+  for (const NamedKind& named : kArchiveNames) {
+    if (EndsWith(path, named.suffix)) return named.kind;
+  }
+  return ArchiveKind::kNone;
+}
+
+bool StartsLikeArchive(ArchiveKind kind, const uint8_t* head, size_t size) {
+  switch (kind) {
+    case ArchiveKind::kNone:
+      return false;
+    case ArchiveKind::kZip:
+      return HasAt(head, size, 0, kZipLocalHeader) ||
+             HasAt(head, size, 0, kZipEmptyArchive);
+    case ArchiveKind::kLzh: {
+      // "-lh5-", "-lz4-", "-lhd-": a method of five bytes between dashes.
+      const size_t m = kLzhMethodOffset;
+      return size >= m + 5 && head[m] == '-' && head[m + 1] == 'l' &&
+             (head[m + 2] == 'h' || head[m + 2] == 'z') && head[m + 4] == '-';
+    }
+    case ArchiveKind::k7z:
+      return HasAt(head, size, 0, k7zSignature);
+    case ArchiveKind::kTar:
+      return HasAt(head, size, kTarMagicOffset, kTarMagic) ||
+             HasAt(head, size, 0, kGzipSignature) ||
+             HasAt(head, size, 0, kXzSignature) ||
+             HasAt(head, size, 0, kBzip2Signature);
+  }
+  return false;
+}
+
+ArchiveKind ArchiveKindOfFile(const char* path) {
+  const ArchiveKind kind = ArchiveKindOfName(path);
+  if (kind == ArchiveKind::kNone) return kind;
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return ArchiveKind::kNone;
+  uint8_t head[kHeadSize];
+  const size_t got = std::fread(head, 1, sizeof(head), file);
+  std::fclose(file);
+  return StartsLikeArchive(kind, head, got) ? kind : ArchiveKind::kNone;
+}
+
+bool IsDiskImageName(const std::string& name) {
+  for (const char* suffix : kDiskImageNames) {
+    if (EndsWith(name.c_str(), suffix)) return true;
+  }
+  return false;
+}
+
+std::string MemberProblem(const ArchiveMember& member) {
+  char text[128];
+  switch (member.state) {
+    case MemberState::kImage:
+    case MemberState::kPassedOver:
+      return "";
+    case MemberState::kEncrypted:
+      return "encrypted; not read";
+    case MemberState::kTooLarge:
+      if (member.stated_size >= 0) {
+        std::snprintf(text, sizeof(text),
+                      "%lld bytes, over the limit of %lld bytes; not read",
+                      static_cast<long long>(member.stated_size),
+                      static_cast<long long>(kMaxMemberSize));
+      } else {
+        std::snprintf(text, sizeof(text),
+                      "over the limit of %lld bytes; not read",
+                      static_cast<long long>(kMaxMemberSize));
+      }
+      return text;
+    case MemberState::kUnreadable:
+      return "cannot be read: " + member.error;
+  }
+  return "";
+}

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+// Disk images inside archives: which FILE operands are archives, which of
+// their members are disk images, and the walk that reads each member into
+// memory, for d88cut and d88info alike.  Prints nothing.
+//
+// A FILE is an archive when its name ends in ".zip", ".lzh", ".lha", ".7z",
+// ".tar", ".tar.gz", ".tgz", ".tar.xz" or ".tar.bz2" (any case) and its
+// first bytes are the signature of that kind: "PK\3\4" (or "PK\5\6", an
+// empty zip) for zip; "-l?" with '-' two bytes on at bytes 2 to 6 for LZH
+// ("-lh5-", "-lz5-", ...); "7z\xBC\xAF\x27\x1C" for 7z; for the tar names
+// "ustar" at byte 257, or the start of a gzip, xz or bzip2 stream (any tar
+// name takes any of the three).  Every other file (a D88 file named
+// ".zip", a zip named ".d88") is no archive to us and is read as before.
+// The same rule holds in every build, with or without the archive library.
+//
+// A member is a disk image when it is a regular file whose name ends in
+// ".d88", ".d77", ".d68", ".88d", ".98d", ".1dd", ".2d" or ".imd" (any
+// case); the reader then reads it exactly as a file of that name and
+// content.  Every other member is passed over.  Members are only ever held
+// in memory: nothing is written under a member's name.
+
+#ifndef TOOL_ARCHIVE_INPUT_H_
+#define TOOL_ARCHIVE_INPUT_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "diskimage/d88_reader.h"
+
+// The largest member read: one that states a larger size is refused before
+// it is read, one that states none is stopped here.
+constexpr int64_t kMaxMemberSize = int64_t{256} * 1024 * 1024;
+
+enum class ArchiveKind { kNone, kZip, kLzh, k7z, kTar };
+
+// The kind of archive the end of `path` names; kNone for every other name.
+ArchiveKind ArchiveKindOfName(const char* path);
+
+// Whether the `size` first bytes of a file, `head`, start an archive of
+// `kind` (see above).  kNone is never matched.
+bool StartsLikeArchive(ArchiveKind kind, const uint8_t* head, size_t size);
+
+// The kind of archive the file `path` is, by its name and its first bytes;
+// kNone when it is none, or when it cannot be opened or read (the reader's
+// Open then says so).
+ArchiveKind ArchiveKindOfFile(const char* path);
+
+// Whether a member named `name` is a disk image by its name (see above).
+bool IsDiskImageName(const std::string& name);
+
+// True when this build reads archives (it was built with libarchive).
+bool ArchivesSupported();
+
+// The text both commands write after "PROG: FILE: " for an archive that this
+// build cannot read.
+extern const char kNoArchiveSupportText[];
+// The same for an archive that holds no disk-image member.
+extern const char kNoDiskImageText[];
+
+enum class MemberState {
+  kImage,       // a disk image: `bytes` holds it, and g_reader has it open
+  kPassedOver,  // not a disk image (by its name, or not a regular file)
+  kEncrypted,   // a disk image whose data is encrypted; not read
+  kTooLarge,    // a disk image over kMaxMemberSize; not read in full
+  kUnreadable,  // a disk image whose data could not be read; see `error`
+};
+
+struct ArchiveMember {
+  int index = 0;        // 0 for the first member, in archive order
+  std::string name;     // as the archive gives it, bytes unchanged
+  int64_t stated_size;  // the size the archive states; -1 when none
+  MemberState state;
+  std::vector<uint8_t> bytes;  // the member's data, for kImage
+  std::string error;           // the library's words, for kUnreadable
+};
+
+// What a walk of an archive came to.
+struct ArchiveWalk {
+  // Members whose names make them disk images (kImage and the three
+  // failures).
+  int image_members = 0;
+  // Empty when the walk reached the archive's end; otherwise what was wrong,
+  // as text after "PROG: FILE: " (the library's words, and after which
+  // member).
+  std::string damage;
+};
+
+// Reads the archive `path` (whose kind ArchiveKindOfFile found) member by
+// member in archive order, and calls `visit` once for each member.  A
+// disk-image member is read into memory first and, when read in full, opened
+// in `reader` through OpenStream under the member's own name, so that the
+// raw 2D and ImageDisk rules apply to that name and size; `visit` sees it as
+// kImage and may use the reader until it returns, after which the reader is
+// closed (Open(nullptr)).  A failure of one member is handed to `visit` in
+// its state, and the walk goes on; a damaged archive ends the walk there.
+// Each member's data is read once and freed before the next is read.
+//
+// In a build without archive support, calls nothing and returns a walk
+// whose damage is kNoArchiveSupportText.
+ArchiveWalk WalkArchive(const char* path, diskimage::D88Reader* reader,
+                        const std::function<void(const ArchiveMember&)>& visit);
+
+// What is wrong with a member in one of the three failure states, as both
+// commands write it after "PROG: FILE: MEMBER: ": "encrypted; not read",
+// "300000000 bytes, over the limit of 268435456 bytes; not read" (or "over
+// the limit of 268435456 bytes; not read" when no size was stated),
+// "cannot be read: " and the library's words.  Empty for kImage and
+// kPassedOver.
+std::string MemberProblem(const ArchiveMember& member);
+
+#endif  // TOOL_ARCHIVE_INPUT_H_

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+// WalkArchive for a build without an archive library: every archive is
+// refused as a whole (archive_input.h).
+
+#include "tool/archive_input.h"
+
+bool ArchivesSupported() { return false; }
+
+ArchiveWalk WalkArchive(const char*, diskimage::D88Reader*,
+                        const std::function<void(const ArchiveMember&)>&) {
+  ArchiveWalk walk;
+  walk.damage = kNoArchiveSupportText;
+  return walk;
+}
