@@ -11,6 +11,7 @@
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
 #include "testutil/d88_builder.h"
+#include "testutil/imd_builder.h"
 #include "testutil/test_files.h"
 
 namespace {
@@ -409,6 +410,147 @@ TEST_F(D88InfoLayoutTest, RawImages) {
                                               {"sector_size", 256}}));
   EXPECT_EQ(file["images"][0]["track_table_entries"], 80);
   EXPECT_EQ(file["images"][0]["tracks"].size(), 80u);
+}
+
+// An ImageDisk file shows its header text as the image's comment, and what
+// its dump recorded as a D88 file's would.
+TEST_F(D88InfoLayoutTest, ImageDiskFiles) {
+  ImageBuilder disk = ImageBuilder::Standard2D(8);
+  disk.SetBootLabel(d88test::kDiskALabelBytes);
+  // Track 1, the first of its side, may differ: no finding.
+  for (d88test::Sector& s : disk.Track(1)) s.density = 0x40;
+  disk.Track(68)[3].status = 0xB0;             // inside PROG2
+  disk.Track(45)[0].deleted = 0x10;            // OPMDRV
+  disk.Track(46)[7].data.assign(256, '\xE5');  // compressed
+  d88test::ImdOptions options;
+  options.comment = "dumped at home\r\n";
+  const std::string imd = d88test::ImageDisk(disk, options);
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "disk.imd", imd));
+  const RunResult result =
+      d88test::Run(D88INFO_BINARY, {"d88info", "disk.imd"}, dir_.path());
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(
+      result.out,
+      "file: disk.imd\n"
+      "file size: " +
+          std::to_string(imd.size()) +
+          "\n"
+          "format: ImageDisk\n"
+          "images: 1\n"
+          "\n"
+          "image 0\n"
+          "  offset: 0\n"
+          "  disk size: " +
+          std::to_string(imd.size()) +
+          "\n"
+          "  media type: 0x00 (2D)\n"
+          "  write protect: 0x00 (off)\n"
+          "  name: \"\"\n"
+          "  comment: \"IMD 1.18: 22/12/2026 07:00:00\\x0D\\x0Adumped at "
+          "home\\x0D\\x0A\"\n"
+          "  boot label: \"MOLUVINE:X1  Sys\"\n"
+          "  disk: Disk A\n"
+          "  track 0: 16 sectors, R 1-16, N 1\n"
+          "  track 1: 16 sectors, R 1-16, N 1, FM\n"
+          "  tracks 2-79: 16 sectors, R 1-16, N 1\n"
+          "  deleted data: track 45: R 1\n"
+          "  cut PROG1: reads, 14080 bytes from track 0 (C0 H0) R2\n"
+          "  cut PROG2: reads, 12288 bytes from track 67 (C33 H1) R5; holds 1 "
+          "unreadable sector: track 68 (C34 H0) R4, data CRC error (0xB0)\n"
+          "  cut OPMDRV: reads, 2048 bytes from track 45 (C22 H1) R1\n"
+          "  cut NORMAL: reads, 36864 bytes from track 3 (C1 H1) R9\n"
+          "  cut SASURAI: reads, 12288 bytes from track 42 (C21 H0) R1\n"
+          "  cut POCO: reads, 34816 bytes from track 70 (C35 H0) R5\n"
+          "  unusual: image 0 track 68: unreadable sector R4: data CRC error "
+          "(0xB0)\n");
+
+  const RunResult json = d88test::Run(
+      D88INFO_BINARY, {"d88info", "--json", "disk.imd"}, dir_.path());
+  EXPECT_EQ(json.exit_status, 0);
+  const nlohmann::json doc = nlohmann::json::parse(json.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded());
+  const nlohmann::json& file = doc["files"][0];
+  EXPECT_EQ(file["format"], "ImageDisk");
+  EXPECT_FALSE(file.contains("geometry"));
+  const nlohmann::json& image = file["images"][0];
+  EXPECT_EQ(image["comment"]["hex"],
+            std::string("494D4420312E31383A2032322F31322F323032362030373A30303A"
+                        "30300D0A64756D70656420617420686F6D650D0A"));
+  EXPECT_EQ(image["track_table_entries"], 164);
+  EXPECT_EQ(image["tracks"].size(), 80u);
+}
+
+// Where an ImageDisk file's records stop before its end, d88info names what
+// it met and where; the tracks before are reported as usual.
+TEST_F(D88InfoLayoutTest, ImageDiskRecordsThatAreNotRead) {
+  ImageBuilder disk;
+  for (int t = 0; t < 4; ++t) disk.SetTrack(t, d88test::StandardTrack(3, t));
+  const std::string header = d88test::ImdHeader("");
+  const std::vector<d88test::ImdTrack> tracks = d88test::ImdTracks(disk);
+  std::string head = header;  // tracks 0 and 1
+  for (int t = 0; t < 2; ++t) head += d88test::ImdRecord(tracks[t]);
+  const std::string third = d88test::ImdRecord(tracks[2]);
+  const std::string at = std::to_string(head.size());
+  const auto with = [&](size_t offset, char value) {
+    std::string record = third;
+    record[offset] = value;
+    return head + record;
+  };
+  d88test::ImdTrack again = tracks[1];
+  d88test::ImdTrack far = tracks[2];
+  far.cylinder = 90;
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::string finding;
+  };
+  const std::string rest = ": it and the records after it are not read\n";
+  const std::vector<Case> cases = {
+      {"mode 7", with(0, 7),
+       "image 0 track 2: the record from byte " + at +
+           " has the unknown mode 7" + rest},
+      {"size code 7", with(4, 7),
+       "image 0 track 2: the record from byte " + at +
+           " has the unknown sector size code 7 at byte " +
+           std::to_string(head.size() + 4) + rest},
+      {"sector type 9", with(5 + 16, 9),
+       "image 0 track 2: the record from byte " + at +
+           " has the unknown sector type 9 at byte " +
+           std::to_string(head.size() + 21) + rest},
+      {"track 1 again", head + d88test::ImdRecord(again),
+       "image 0 track 1: a second record for it from byte " + at + rest},
+      {"cylinder 90", head + d88test::ImdRecord(far),
+       "image 0: the record from byte " + at +
+           " is for track index 180 (C90 H0), past 163" + rest},
+      {"cut short", head + third.substr(0, 100),
+       "image 0 track 2: the file ends at byte " +
+           std::to_string(head.size() + 100) +
+           ", inside the record from byte " + at + ": it is not read\n"},
+      {"cut after the mode", head + third.substr(0, 1),
+       "image 0: the file ends at byte " + std::to_string(head.size() + 1) +
+           ", inside the record from byte " + at + ": it is not read\n"},
+      {"no end of the header text", "IMD 1.18: " + std::string(50, 'x'),
+       "image 0: no 0x1A ends the header text: no track record is read\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    ASSERT_TRUE(d88test::WriteFile(dir_ / "bad.imd", test.bytes));
+    const RunResult result =
+        d88test::Run(D88INFO_BINARY, {"d88info", "bad.imd"}, dir_.path());
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string tracks_line =
+        test.bytes.size() > 100 ? "\n  tracks 0-1: 16 sectors, R 1-16, N 1\n"
+                                : "\n  tracks: none\n";
+    EXPECT_NE(result.out.find(tracks_line), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\n  unusual: " + test.finding),
+              std::string::npos)
+        << result.out;
+    // The only finding.
+    EXPECT_EQ(result.out.find("unusual: "), result.out.rfind("unusual: "))
+        << result.out;
+  }
 }
 
 }  // namespace

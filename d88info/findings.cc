@@ -254,6 +254,63 @@ std::vector<Finding> Fold(std::vector<TrackItem> items) {
   return findings;
 }
 
+bool RecordsNotRead(const diskimage::ImageDiskEnd& end, Finding* finding) {
+  using diskimage::ImageDiskStop;
+  const long long from = end.record_offset;
+  const long long at = end.offset;
+  const char kRest[] = ": it and the records after it are not read";
+  std::string what;
+  switch (end.stop) {
+    case ImageDiskStop::kNone:
+    case ImageDiskStop::kEndOfFile:
+      return false;
+    case ImageDiskStop::kNoHeaderEnd:
+      finding->what = "no 0x1A ends the header text: no track record is read";
+      return true;
+    case ImageDiskStop::kCutShort:
+      what = Printf(
+          "the file ends at byte %lld, inside the record from byte "
+          "%lld: it is not read",
+          at, from);
+      break;
+    case ImageDiskStop::kUnknownMode:
+      what = Printf("the record from byte %lld has the unknown mode %d", from,
+                    end.value) +
+             kRest;
+      break;
+    case ImageDiskStop::kUnknownSizeCode:
+      what = Printf(
+                 "the record from byte %lld has the unknown sector size "
+                 "code %d at byte %lld",
+                 from, end.value, at) +
+             kRest;
+      break;
+    case ImageDiskStop::kUnknownSectorType:
+      what = Printf(
+                 "the record from byte %lld has the unknown sector type %d "
+                 "at byte %lld",
+                 from, end.value, at) +
+             kRest;
+      break;
+    case ImageDiskStop::kRepeatedTrack:
+      what = Printf("a second record for it from byte %lld", from) + kRest;
+      break;
+    case ImageDiskStop::kTrackOutOfRange:
+      what = Printf(
+                 "the record from byte %lld is for track index %d (C%d "
+                 "H%d), past %d",
+                 from, end.track, end.track / 2, end.track % 2,
+                 diskimage::kTrackCount - 1) +
+             kRest;
+      break;
+  }
+  finding->what = what;
+  if (end.track >= 0 && end.track < diskimage::kTrackCount) {
+    finding->tracks = {end.track};
+  }
+  return true;
+}
+
 // A media type that tracks of a high-density size contradict.
 void CheckMediaType(const TrackShape* usual, ImageSurvey* image) {
   if (usual == nullptr || usual->min_n != usual->max_n ||
@@ -335,14 +392,25 @@ void CheckRecords(int track, const SectorRecord* records, int examined,
   }
 }
 
-void FindImageFindings(std::vector<TrackItem> items, bool last_image,
-                       int64_t file_size, ImageSurvey* image) {
+void FindImageFindings(std::vector<TrackItem> items,
+                       const diskimage::ImageDiskEnd& records_end,
+                       bool last_image, int64_t file_size, ImageSurvey* image) {
+  const bool image_disk = image->format == diskimage::ImageFormat::kImageDisk;
   const TrackShape* usual = UsualShape(image->tracks);
   CheckShapes(image->tracks, usual, &items);
   CheckAbsentTracks(image->tracks, image->table_length, &items);
+  // Where an ImageDisk file's records stop before its end.
+  Finding not_read = {FindingKind::kRecordsNotRead, {}, ""};
+  const bool stopped = image_disk && RecordsNotRead(records_end, &not_read);
+  if (stopped && !not_read.tracks.empty()) {
+    items.push_back({not_read.tracks[0], not_read.kind, not_read.what});
+  }
   image->findings = Fold(std::move(items));
-  CheckMediaType(usual, image);
-  CheckDiskSizePastTrack(image);
+  if (stopped && not_read.tracks.empty()) image->findings.push_back(not_read);
+  if (!image_disk) {
+    CheckMediaType(usual, image);
+    CheckDiskSizePastTrack(image);
+  }
   if (last_image) CheckFileEnd(file_size, image);
 }
 
@@ -366,6 +434,8 @@ const char* FindingKindName(FindingKind kind) {
       return "absent_track";
     case FindingKind::kRecordsUnexamined:
       return "records_unexamined";
+    case FindingKind::kRecordsNotRead:
+      return "records_not_read";
     case FindingKind::kMediaType:
       return "media_type";
     case FindingKind::kDiskSizePastTrack:

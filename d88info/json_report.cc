@@ -105,6 +105,9 @@ Json ImageJson(const ImageSurvey& image) {
   json["write_protect"] = image.write_protect;
   json["write_protected"] = image.write_protect == diskimage::kWriteProtected;
   json["name"] = BytesJson(image.name);
+  if (image.format == diskimage::ImageFormat::kImageDisk) {
+    json["comment"] = BytesJson(image.comment);
+  }
   json["track_table_entries"] = image.table_length;
   Json boot = {{"status", image.boot == BootRecord::kRead    ? "read"
                           : image.boot == BootRecord::kShort ? "short"
@@ -141,7 +144,7 @@ Json FileJson(const FileSurvey& file) {
   const bool raw = file.format == diskimage::ImageFormat::kRaw2D;
   Json json = {{"opened", true},
                {"size", file.size},
-               {"format", raw ? "raw 2D" : "D88"}};
+               {"format", FormatName(file.format)}};
   if (raw) {
     json["geometry"] = {{"cylinders", diskimage::kRaw2DCylinders},
                         {"heads", diskimage::kRaw2DHeads},

@@ -59,8 +59,8 @@ void Survey::SurveyImage(int index, ImageSurvey* image) {
   // After the walks: the first walk of track 0 reads the track at once,
   // where a span would read its headers one by one.
   SurveyBootRecord(image);
-  FindImageFindings(std::move(items), index + 1 == g_reader.GetImageCount(),
-                    file_size_, image);
+  FindImageFindings(std::move(items), g_reader.GetImageDiskEnd(),
+                    index + 1 == g_reader.GetImageCount(), file_size_, image);
   if (image->disk == Disk::kDiskA) SurveyCuts(image);
 }
 
@@ -75,6 +75,8 @@ void Survey::SurveyHeader(int index, ImageSurvey* image) {
   image->media_type = g_reader.GetMediaType();
   image->write_protect = g_reader.GetWriteProtect();
   image->name = g_reader.GetImageName();
+  image->format = g_reader.GetFormat();
+  image->comment = g_reader.GetImageComment();
   image->table_length = g_reader.GetTrackTableLength();
 }
 

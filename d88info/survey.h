@@ -68,6 +68,9 @@ enum class FindingKind {
   kTrackEnd,           // records that end past the disk size
   kAbsentTrack,        // a track missing between present tracks of its side
   kRecordsUnexamined,  // more records than kMaxExaminedRecords
+  // Of the track an ImageDisk record names, or of the image where it names
+  // none in range: the record, and what follows it, is not read.
+  kRecordsNotRead,
   // Of the whole image (Finding::tracks empty).
   kMediaType,          // a media type the track sizes contradict
   kDiskSizePastTrack,  // the disk size counts bytes after the last track
@@ -119,6 +122,8 @@ struct ImageSurvey {
   int media_type;
   int write_protect;
   std::string name;  // up to 16 bytes
+  diskimage::ImageFormat format;
+  std::string comment;  // an ImageDisk image's header text
   int table_length;
   BootRecord boot;
   int boot_got;       // bytes of a short boot record

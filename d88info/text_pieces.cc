@@ -137,8 +137,21 @@ const char* DensityName(Density density) {
                                    : "mixed";
 }
 
+const char* FormatName(diskimage::ImageFormat format) {
+  switch (format) {
+    case diskimage::ImageFormat::kRaw2D:
+      return "raw 2D";
+    case diskimage::ImageFormat::kImageDisk:
+      return "ImageDisk";
+    case diskimage::ImageFormat::kD88:
+    case diskimage::ImageFormat::kNone:
+      break;
+  }
+  return "D88";
+}
+
 std::string FormatText(diskimage::ImageFormat format) {
-  if (format != diskimage::ImageFormat::kRaw2D) return "D88";
+  if (format != diskimage::ImageFormat::kRaw2D) return FormatName(format);
   return Printf("raw 2D, %d cylinders x %d heads x %d x %d bytes",
                 diskimage::kRaw2DCylinders, diskimage::kRaw2DHeads,
                 diskimage::kRaw2DSectors, diskimage::kRaw2DSectorSize);

@@ -56,8 +56,11 @@ const char* DiskName(Disk disk);
 // "MFM", "FM", "mixed".
 const char* DensityName(Density density);
 
-// The file's format as the text report gives it: "D88", or the raw 2D
-// format with its geometry.
+// The format as the JSON report names it: "D88", "raw 2D", "ImageDisk".
+const char* FormatName(diskimage::ImageFormat format);
+
+// The format as the text report gives it: its name, with the geometry for a
+// raw 2D image.
 std::string FormatText(diskimage::ImageFormat format);
 
 #endif  // D88INFO_TEXT_PIECES_H_

@@ -141,6 +141,9 @@ void PutImage(const ImageSurvey& image, diskimage::ImageFormat format) {
   std::printf("  write protect: 0x%02X (%s)\n", image.write_protect,
               WriteProtectName(image.write_protect));
   std::printf("  name: \"%s\"\n", Escaped(image.name).c_str());
+  if (image.format == diskimage::ImageFormat::kImageDisk) {
+    std::printf("  comment: \"%s\"\n", Escaped(image.comment).c_str());
+  }
   if (format == diskimage::ImageFormat::kD88 &&
       image.table_length != diskimage::kTrackCount) {
     std::printf("  track table: %d entries\n", image.table_length);

@@ -269,7 +269,9 @@ void CheckInfoJson(const std::string& path, size_t size,
   const nlohmann::json& file = files[0];
   CHECK(file.value("opened", false));
   CHECK(Int(file, "size") == static_cast<int64_t>(size));
-  CHECK(file.value("format", "") == (model.Raw() ? "raw 2D" : "D88"));
+  static const char* const kFormatNames[] = {"D88", "raw 2D", "ImageDisk"};
+  CHECK(file.value("format", "") ==
+        kFormatNames[static_cast<int>(model.GetFormat())]);
   CHECK(Int(file, "image_count") == model.ImageCount());
   const nlohmann::json& list = file["images"];
   CHECK(list.is_array() &&

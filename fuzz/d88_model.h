@@ -38,6 +38,22 @@ bool IsErrorStatus(uint8_t status);
 // and it holds exactly 327,680 bytes.
 bool IsRaw2D(const std::string& path, size_t size);
 
+// A file is read as an ImageDisk file when its name ends in ".imd" (any
+// case) and its first four bytes are "IMD ".
+bool IsImageDisk(const std::string& path, const uint8_t* data, size_t size);
+
+enum class Format { kD88, kRaw2D, kImageDisk };
+
+// Where the walk of an ImageDisk file's records ended (the model of
+// diskimage::ImageDiskEnd; `stop` numbers the reasons as its enum does:
+// 0 none, 1 end of file, 2 no end of the header text, 3 cut short, 4 mode,
+// 5 size code, 6 sector type, 7 repeated track, 8 track index past 163).
+struct ImdEnd {
+  int stop = 0;
+  int64_t record_offset = -1, offset = -1;
+  int track = -1, value = -1;
+};
+
 // One sector record as a track walk meets it.
 struct Record {
   uint8_t c, h, r, n;
@@ -45,6 +61,7 @@ struct Record {
   uint8_t density, deleted, status;
   int length;       // the data length field
   int64_t data_at;  // file position of the record's data
+  bool filled;      // an ImageDisk sector of one byte that fills it
 };
 
 // What a span read met (the model of diskimage::SpanReport).
@@ -63,7 +80,7 @@ class Model {
   // `path` is the name the file is opened by; only its ending counts.
   Model(const uint8_t* data, size_t size, const std::string& path);
 
-  bool Raw() const { return raw_; }
+  Format GetFormat() const { return format_; }
   int ImageCount() const { return static_cast<int>(images_.size()); }
   int64_t ImageOffset(int index) const;
 
@@ -75,6 +92,8 @@ class Model {
   int64_t DiskSize() const { return disk_size_; }
   int WriteProtect() const { return write_protect_; }
   int TableLength() const { return table_length_; }
+  const std::string& Comment() const { return comment_; }
+  const ImdEnd& End() const { return imd_end_; }
 
   void SetSectorRange(int first, int last) {
     first_ = first;
@@ -110,10 +129,20 @@ class Model {
   bool RecordAt(int64_t pos, Record* record) const;
   // The records of a raw track: 16 sectors of 256 bytes, R 1 to 16.
   bool RawRecord(int track, int index, Record* record) const;
+  // Record `index` of `track`, the walk standing at `pos`, in any format.
+  bool RecordOf(int track, int64_t index, int64_t pos, Record* record) const;
+  // Reads the header text and the track records of an ImageDisk file.
+  void SelectImageDisk();
 
   const uint8_t* data_;
   size_t size_;
-  bool raw_;
+  Format format_;
+  // Of an ImageDisk image: each track's records, and where its record ends
+  // (-1 where the file holds none).
+  std::vector<Record> imd_tracks_[kTracks];
+  int64_t imd_track_end_[kTracks] = {};
+  std::string comment_;
+  ImdEnd imd_end_;
   std::vector<int64_t> images_;
   int64_t base_ = -1;
   int64_t disk_size_ = 0;

@@ -3,12 +3,14 @@
 // the only argument: the sample file, smaller images that still reach the
 // cut pass, several images in one file, headers with odd sizes and offsets,
 // odd sector records, records with error statuses and flags, a 160-entry
-// track table, raw 2D images, and files cut short.  Everything comes from
-// the test builder.
+// track table, raw 2D images, ImageDisk files (every sector type, both maps,
+// hostile records), and files cut short.  Everything comes from the test
+// builder.
 //
 // The targets name an input by its last byte (d88fuzz::MakeInput): 4 reads
 // it as "in.2d", 5 pads or cuts it to a raw 2D image "IN.2D", 6 likewise to
-// "in.2d.d88" (a D88 file by its name), 0 reads it as "in.d88".
+// "in.2d.d88" (a D88 file by its name), 7 reads it as "in.imd", 8 puts an
+// ImageDisk header text before it ("IN.IMD"), 0 reads it as "in.d88".
 
 #include <cstdio>
 #include <string>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "testutil/d88_builder.h"
+#include "testutil/imd_builder.h"
 
 namespace {
 
@@ -51,6 +54,11 @@ std::vector<int> CutTracks() {
 
 std::string WithLe32(std::string bytes, size_t pos, uint32_t value) {
   PutLe32(&bytes, pos, value);
+  return bytes;
+}
+
+std::string WithByte(std::string bytes, size_t pos, char value) {
+  bytes[pos] = value;
   return bytes;
 }
 
@@ -101,6 +109,33 @@ std::string Named(std::string bytes, char name) {
   return bytes;
 }
 
+// Track 0 of a Disk A as an ImageDisk file with every sector type, FM,
+// both maps on track 1, and the rest of the cut tracks.
+d88test::ImageBuilder ImageDiskKinds() {
+  ImageBuilder image = Partial(9, d88test::kDiskALabelBytes, CutTracks());
+  std::vector<Sector>& track = image.Track(0);
+  for (Sector& s : track) s.density = 0x40;
+  track[1].data.assign(256, '\xE5');  // compressed
+  track[2].deleted = 0x10;
+  track[3].deleted = 0x10;  // deleted, compressed
+  track[3].data.assign(256, '\0');
+  track[4].status = 0xB0;
+  track[5].status = 0xB0;  // data error, compressed
+  track[5].data.assign(256, '\x11');
+  track[6].status = 0xB0;
+  track[6].deleted = 0x10;
+  track[7].status = 0xB0;
+  track[7].deleted = 0x10;
+  track[7].data.assign(256, '\xFF');
+  track[8].status = 0xF0;  // no data
+  track[8].data.clear();
+  for (Sector& s : image.Track(1)) {
+    s.c = 7;
+    s.h = 0;
+  }
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +163,17 @@ int main(int argc, char** argv) {
   const std::string raw = raw_a.BuildRaw2D();
   ImageBuilder short_table = Partial(8, d88test::kDiskALabelBytes, CutTracks());
   short_table.SetTrackTableEntries(160);
+  // The ImageDisk files end in a compressed sector, whose one byte names
+  // the input (7).
+  ImageBuilder imd_a = ImageBuilder::Standard2D(10);
+  imd_a.SetBootLabel(d88test::kDiskALabelBytes);
+  imd_a.Track(79)[15].data.assign(256, '\x07');
+  const std::string imd = d88test::ImageDisk(imd_a);
+  ImageBuilder kinds = ImageDiskKinds();
+  kinds.Track(78)[15].data.assign(256, '\x07');
+  const std::string imd_kinds = d88test::ImageDisk(kinds);
+  const std::string imd_records =
+      imd_kinds.substr(imd_kinds.find('\x1A') + 1, 20000);
 
   struct Seed {
     const char* name;
@@ -164,6 +210,13 @@ int main(int argc, char** argv) {
       {"raw_one_byte_short.2d", Named(raw.substr(0, raw.size() - 1), 4)},
       {"raw_disk_a_padded", Named(raw.substr(0, 16384), 5)},
       {"raw_named_2d_d88", Named(raw.substr(0, 16384), 6)},
+      {"disk_a.imd", imd},
+      {"kinds.imd", imd_kinds},
+      {"kinds_cut_short.imd", Named(imd_kinds.substr(0, 5000), 7)},
+      {"imd_records", Named(imd_records, 8)},
+      {"imd_mode_6.imd",
+       Named(WithByte(imd_kinds, imd_kinds.find('\x1A') + 1, 6), 7)},
+      {"imd_no_text_end.imd", Named("IMD 1.18: " + std::string(40, 'x'), 7)},
       {"cut_in_header.d88", sample.substr(0, 300)},
       {"cut_in_sector_header.d88", sized_bytes.substr(0, data0 - 6)},
       {"cut_in_boot_record.d88", sized_bytes.substr(0, data0 + 10)},

@@ -204,6 +204,16 @@ void CheckImage(diskimage::D88Reader& reader, Model& model,
 Input MakeInput(const uint8_t* data, size_t size) {
   const int choice = size == 0 ? 0 : data[size - 1] % 16;
   if (choice == 4) return {"in.2d", data, size};
+  if (choice == 7) return {"in.imd", data, size};
+  if (choice == 8) {
+    // Made once: the header text of an ImageDisk file, then the bytes as
+    // its track records.
+    static std::vector<uint8_t> imd;
+    static const char kText[] = "IMD \x1A";
+    imd.assign(kText, kText + sizeof(kText) - 1);
+    imd.insert(imd.end(), data, data + size);
+    return {"IN.IMD", imd.data(), imd.size()};
+  }
   if (choice != 5 && choice != 6) return {"in.d88", data, size};
   // Made once, of exactly the raw size.  A raw image is padded with zeros;
   // the D88 file by name with 0xFF, whose records (sector count and data
@@ -229,8 +239,10 @@ void CheckReader(diskimage::D88Reader& reader, const uint8_t* data, size_t size,
   const std::string name_before = reader.GetImageName();
   const int disk_size_before = reader.GetDiskSize();
   CHECK(open(reader));
-  CHECK(reader.GetFormat() == (model.Raw() ? diskimage::ImageFormat::kRaw2D
-                                           : diskimage::ImageFormat::kD88));
+  static constexpr diskimage::ImageFormat kFormats[] = {
+      diskimage::ImageFormat::kD88, diskimage::ImageFormat::kRaw2D,
+      diskimage::ImageFormat::kImageDisk};
+  CHECK(reader.GetFormat() == kFormats[static_cast<int>(model.GetFormat())]);
   const int count = reader.GetImageCount();
   CHECK(count >= 0 && count <= d88model::kMaxListed);
   CHECK(count == model.ImageCount());
@@ -252,6 +264,13 @@ void CheckReader(diskimage::D88Reader& reader, const uint8_t* data, size_t size,
     CHECK(reader.GetDiskSize() == model.DiskSize());
     CHECK(reader.GetWriteProtect() == model.WriteProtect());
     CHECK(reader.GetTrackTableLength() == model.TableLength());
+    CHECK(reader.GetImageComment() == model.Comment());
+    const diskimage::ImageDiskEnd end = reader.GetImageDiskEnd();
+    const d88model::ImdEnd& want_end = model.End();
+    CHECK(static_cast<int>(end.stop) == want_end.stop);
+    CHECK(end.record_offset == want_end.record_offset &&
+          end.offset == want_end.offset);
+    CHECK(end.track == want_end.track && end.value == want_end.value);
     reader.SetSectorRange(1, 16);
     model.SetSectorRange(1, 16);
     CheckReadSectors(reader, model, 0, 1, 1, 256);  // the boot record
@@ -264,12 +283,14 @@ void CheckReader(diskimage::D88Reader& reader, const uint8_t* data, size_t size,
   // leaves nothing to read, and keeps the name and the disk size.
   reader.SelectImage(count - 1);
   const std::string name = reader.GetImageName();
+  const std::string comment = reader.GetImageComment();
   const int media = reader.GetMediaType();
   const int disk_size = reader.GetDiskSize();
   CHECK(open(reader));
   CHECK(reader.GetImageCount() == count);
   CHECK(reader.GetImageName() == name && reader.GetMediaType() == media &&
         reader.GetDiskSize() == disk_size);
+  CHECK(reader.GetImageComment() == comment);
   CHECK(reader.Open(nullptr));
   CHECK(reader.GetFormat() == diskimage::ImageFormat::kNone);
   CHECK(reader.GetImageName() == name);

@@ -49,9 +49,13 @@ void CheckReader(diskimage::D88Reader& reader, const uint8_t* data, size_t size,
 //   5     "IN.2D", the bytes cut or padded with zeros to 327,680: raw;
 //   6     "in.2d.d88", cut or padded with 0xFF to 327,680: a D88 file by
 //         its name;
+//   7     "in.imd", the bytes as they are (ImageDisk when they start with
+//         "IMD ");
+//   8     "IN.IMD", the bytes after the header text "IMD " 0x1A: an
+//         ImageDisk file whose track records they are;
 //   other "in.d88", the bytes as they are.
-// So both formats and every rule of the raw name are reached from inputs
-// of any size.  The bytes stay valid until the next call.
+// So every format and every rule of the raw and ImageDisk names are
+// reached from inputs of any size.  The bytes stay valid until the next call.
 struct Input {
   std::string name;
   const uint8_t* data;

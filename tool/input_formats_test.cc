@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // End-to-end tests of d88cut on the input formats: a raw 2D image (a file
-// named *.2d, any case, of exactly 327,680 bytes) and a D88 file with a
-// 160-entry track table each cut as the usual D88 file that holds the same
-// sectors; every other file is read as D88.  Each run is in a fresh
+// named *.2d, any case, of exactly 327,680 bytes), an ImageDisk file (named
+// *.imd, any case, starting with "IMD ") and a D88 file with a 160-entry
+// track table each cut as the usual D88 file that holds the same sectors;
+// every other file is read as D88.  Each run is in a fresh
 // directory, and both streams, the exit status and the files left behind are
 // compared.
 
@@ -13,6 +14,7 @@
 #include "gtest/gtest.h"
 #include "testutil/cut_pieces.h"
 #include "testutil/d88_builder.h"
+#include "testutil/imd_builder.h"
 #include "testutil/test_files.h"
 
 namespace {
@@ -110,6 +112,82 @@ TEST(RawInputTest, OtherNamesAndSizesAreReadAsD88) {
     EXPECT_EQ(outcome.result.err, "");
     EXPECT_EQ(outcome.files.size(), test.out.empty() ? 0u : 6u);
   }
+}
+
+TEST(ImageDiskInputTest, ImageDiskFilesCutAsTheirD88Twins) {
+  // Disk A with sectors of every kind the format records inside the cuts:
+  // PROG1 holds compressed sectors, PROG2 one read with a data error,
+  // OPMDRV deleted data, and POCO breaks off at a sector without data.
+  ImageBuilder disk_a = Disk(2, d88test::kDiskALabelBytes);
+  for (int r = 3; r <= 6; ++r) {
+    disk_a.Track(0)[static_cast<size_t>(r - 1)].data.assign(256, '\xE5');
+  }
+  disk_a.Track(68)[3].status = 0xB0;  // track 68 R4, inside PROG2
+  disk_a.Track(68)[4].status = 0xB0;  // and R5, compressed
+  disk_a.Track(68)[4].data.assign(256, '\x00');
+  disk_a.Track(45)[0].deleted = 0x10;
+  disk_a.Track(72)[9].status = 0xF0;  // track 72 R10, inside POCO
+  disk_a.Track(72)[9].data.clear();
+  const ImageBuilder disk_b = Disk(1, d88test::kDiskBLabelBytes);
+
+  const Outcome twin = CutAs("twin.d88", disk_a.Build());
+  ASSERT_EQ(twin.result.exit_status, 0);
+  ASSERT_EQ(twin.result.out, std::string(d88test::kDiskAMessage) + kCuttingAll);
+  ASSERT_EQ(twin.result.err, std::string("PROG2") +
+                                 d88test::kUnreadableMessage + "POCO" +
+                                 d88test::kIncompleteMessage);
+  ASSERT_EQ(twin.files.size(), 6u);
+  // POCO: the sectors from track 70 R5 to track 72 R9 (37 of them), then
+  // zeros.
+  EXPECT_TRUE(twin.files.at("POCO") ==
+              d88test::PieceFile(disk_a, d88test::kPieces[5], 37));
+
+  const std::string imd = d88test::ImageDisk(disk_a);
+  const std::string uncompressed = d88test::ImageDisk(disk_a, {"", false});
+  ASSERT_LT(imd.size(), uncompressed.size());
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const Outcome* want;  // null: no output, no files
+  };
+  const Outcome b_twin = CutAs("b.d88", disk_b.Build());
+  const std::vector<Case> cases = {
+      {"disk.imd", imd, &twin},
+      {"DISK.IMD", imd, &twin},
+      {"plain.imd", uncompressed, &twin},
+      {"disk_b.imd", d88test::ImageDisk(disk_b), &b_twin},
+      // An ImageDisk file by another name is read as D88: no image header.
+      {"disk.d88", imd, nullptr},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const Outcome outcome = CutAs(test.name, test.bytes);
+    const Outcome none;
+    const RunResult& want =
+        test.want != nullptr ? test.want->result : RunResult{0, "", ""};
+    EXPECT_EQ(outcome.result.exit_status, want.exit_status);
+    EXPECT_EQ(outcome.result.out, want.out);
+    EXPECT_EQ(outcome.result.err, want.err);
+    // Compared as a whole: a difference of 100 KiB files is no help.
+    EXPECT_TRUE(outcome.files ==
+                (test.want != nullptr ? test.want->files : none.files));
+  }
+
+  // Cut inside the record of track 60 (of 80): the tracks before it are
+  // served, so PROG2 and POCO (from tracks 67 and 70) are skipped without a
+  // word, and the other four are cut as from the whole file.
+  const Outcome cut = CutAs("cut.imd", imd.substr(0, imd.size() * 60 / 80));
+  EXPECT_EQ(cut.result.exit_status, 0);
+  EXPECT_EQ(cut.result.out, std::string(d88test::kDiskAMessage) +
+                                "cutting ... PROG1\n"
+                                "cutting ... OPMDRV\n"
+                                "cutting ... NORMAL\n"
+                                "cutting ... SASURAI\n");
+  EXPECT_EQ(cut.result.err, "");
+  std::map<std::string, std::string> four = twin.files;
+  four.erase("PROG2");
+  four.erase("POCO");
+  EXPECT_TRUE(cut.files == four);
 }
 
 TEST(ShortTrackTableTest, A160EntryTableCutsAsThe164EntryTwin) {
