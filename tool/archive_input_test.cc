@@ -17,6 +17,7 @@
 #include "nlohmann/json.hpp"
 #include "testutil/cut_pieces.h"
 #include "testutil/d88_builder.h"
+#include "testutil/imd_builder.h"
 #include "testutil/test_files.h"
 
 namespace {
@@ -226,18 +227,21 @@ TEST_F(ArchiveTest, EveryKindCutsItsMembersInArchiveOrder) {
   }
 }
 
-// A raw 2D image and an ImageDisk-named member are read by their own names
-// and sizes: the .2d rule holds for a member as for a file.
+// A raw 2D image and an ImageDisk image are read by their own names, sizes
+// and contents: the rules for a file hold for a member.
 TEST_F(ArchiveTest, MembersAreReadByTheirOwnNamesAndSizes) {
   ASSERT_TRUE(d88test::WriteFile(dir_ / "raw.2d", disk_a_.BuildRaw2D()));
   // A 2D image one byte short is no raw image: read as D88, nothing found.
   ASSERT_TRUE(d88test::WriteFile(dir_ / "short.2d",
                                  disk_a_.BuildRaw2D().substr(0, 327679)));
-  extra_inputs_ = {"raw.2d", "short.2d"};
-  ASSERT_NO_FATAL_FAILURE(Shell(dir_, "zip -q -r raw.zip short.2d raw.2d"));
-  ExpectCut("raw.zip", 0,
-            std::string(d88test::kDiskAMessage) + d88test::kCuttingAll, "",
-            true);
+  ASSERT_TRUE(
+      d88test::WriteFile(dir_ / "disk.imd", d88test::ImageDisk(disk_a_)));
+  extra_inputs_ = {"raw.2d", "short.2d", "disk.imd"};
+  ASSERT_NO_FATAL_FAILURE(
+      Shell(dir_, "zip -q -r raw.zip short.2d raw.2d disk.imd"));
+  const std::string disk_a_cut =
+      std::string(d88test::kDiskAMessage) + d88test::kCuttingAll;
+  ExpectCut("raw.zip", 0, disk_a_cut + disk_a_cut, "", true);
 }
 
 // Members are held in memory only: a member named ../../x.d88 or

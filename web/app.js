@@ -10,6 +10,7 @@
 
 import createD88Cut from './d88cut.js';
 import createD88Info from './d88info.js';
+import {isArchive, readMembers} from './archive.js';
 import {zipSync} from './fflate.js';
 import {clearMaps, showMaps} from './map.js';
 
@@ -139,21 +140,10 @@ function showMessages(result) {
 
 let runCount = 0;
 
-async function handleFile(file) {
-  const run = ++runCount;
-  performance.mark('d88cut: file chosen');
-  const name = safeName(file.name);
-  main.dataset.state = 'busy';
-  main.setAttribute('aria-busy', 'true');
-  delete main.dataset.file;
-  clearDownloads();
-  messagesBox.replaceChildren();
-  reportBox.replaceChildren();
-  clearMaps(mapBox);
-  mapSection.hidden = true;
-  statusLine.textContent = `Reading ${name}…`;
-
-  const bytes = new Uint8Array(await file.arrayBuffer());
+// Runs d88info and d88cut on one disk-image file named `name`: d88info's
+// report and d88cut's messages and the files it cut, in the order it wrote
+// them.
+async function examine(name, bytes) {
   // d88info runs in the file's folder, so that its report names the file
   // as the user knows it; d88cut cuts into a folder of its own.
   const infoArgs = [name.startsWith('-') ? `./${name}` : name];
@@ -173,19 +163,89 @@ async function handleFile(file) {
           FS.chdir('/out');
         }),
   ]);
-  if (run !== runCount) return;  // a newer file took over meanwhile
-
-  const report = shiftJis.decode(info.stdout) + shiftJis.decode(info.stderr);
-  reportBox.textContent = report;
-  showMessages(cut);
-
-  // The cut files, in the order d88cut wrote them.
   const files = cut.fs.readdir('/out')
                     .filter((entry) => entry !== '.' && entry !== '..')
                     .map((entry) => ({
                            name: entry,
                            bytes: cut.fs.readFile(`/out/${entry}`),
                          }));
+  // d88info's JSON report, for the sector maps, when they are drawn.
+  const json = () => runTool(tools.d88info, ['--json', ...infoArgs], infoFiles);
+  return {info, cut, files, json};
+}
+
+const ascii = new TextEncoder();
+
+async function handleFile(file) {
+  const run = ++runCount;
+  performance.mark('d88cut: file chosen');
+  const name = safeName(file.name);
+  main.dataset.state = 'busy';
+  main.setAttribute('aria-busy', 'true');
+  delete main.dataset.file;
+  clearDownloads();
+  messagesBox.replaceChildren();
+  reportBox.replaceChildren();
+  clearMaps(mapBox);
+  mapSection.hidden = true;
+  statusLine.textContent = `Reading ${name}…`;
+
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  // An archive: each disk-image member as a file of its own name, in
+  // archive order (archive.js).
+  const members = isArchive(name, bytes) ? await readMembers(file) : null;
+  if (run !== runCount) return;
+  const inputs = members === null ?
+      [{member: null, name, bytes}] :
+      members.filter((m) => m.state === 'image').map((m) => ({
+        member: m.name,
+        name: safeName(m.name.replace(/^.*\//, '')),
+        bytes: m.bytes,
+      }));
+  const results = [];
+  for (const input of inputs) {
+    results.push({...input, ...(await examine(input.name, input.bytes))});
+    if (run !== runCount) return;  // a newer file took over meanwhile
+  }
+
+  let report;
+  let fileCount;
+  if (members === null) {
+    const [{info, cut, files}] = results;
+    report = shiftJis.decode(info.stdout) + shiftJis.decode(info.stderr);
+    showMessages(cut);
+    fileCount = files.length;
+    showDownloads(name, files);
+    statusLine.textContent = describe(name, info, cut, report, fileCount);
+  } else {
+    report = showArchive(name, members, results);
+  }
+  reportBox.textContent = report;
+
+  // The sector maps, from d88info's JSON report on each file.
+  const reports = [];
+  for (const result of results) {
+    const json = await result.json();
+    if (run !== runCount) return;
+    if (json.status !== 0) continue;
+    for (const entry of JSON.parse(utf8.decode(json.stdout)).files) {
+      if (result.member !== null) {
+        entry.path = {text: name};
+        entry.member = {text: result.member};
+      }
+      reports.push(entry);
+    }
+  }
+  mapSection.hidden = !showMaps(mapBox, reports);
+  performance.measure('d88cut: file to first map', 'd88cut: file chosen');
+
+  main.dataset.file = name;
+  main.dataset.state = 'done';
+  main.removeAttribute('aria-busy');
+}
+
+// The download links of the cut files, and one zip of them all.
+function showDownloads(name, files) {
   for (const f of files) addDownload(f.name, f.bytes, '');
   if (files.length > 0) {
     const zip =
@@ -194,19 +254,81 @@ async function handleFile(file) {
     addDownload(`${stem}-disk-a.zip`, zip, ', all of them in one zip file');
     downloadsSection.hidden = false;
   }
+}
 
-  statusLine.textContent = describe(name, info, cut, report, files.length);
-
-  // The sector maps, from d88info's JSON report on the same file.
-  const json = await runTool(tools.d88info, ['--json', ...infoArgs], infoFiles);
-  if (run !== runCount) return;
-  mapSection.hidden = json.status !== 0 ||
-      !showMaps(mapBox, JSON.parse(utf8.decode(json.stdout)).files);
-  performance.measure('d88cut: file to first map', 'd88cut: file chosen');
-
-  main.dataset.file = name;
-  main.dataset.state = 'done';
-  main.removeAttribute('aria-busy');
+// Shows what came of the archive `name` member by member, as the command
+// line says it: d88cut's messages on all of them, the files of the last
+// Disk A under each name (a later member's pieces replace an earlier one's,
+// as they do on disk), and the status line.  Returns d88info's report.
+function showArchive(name, members, results) {
+  const blocks = [];
+  const infoErrors = [];
+  const cutOut = [];
+  const cutErr = [];
+  const files = new Map();
+  let status = 0;
+  let next = 0;
+  for (const member of members) {
+    const head = `file: ${name}\nmember: ${member.name}\n`;
+    if (member.state === 'passed over') {
+      blocks.push(head + 'passed over: not a disk image\n');
+    } else if (member.state === 'problem') {
+      infoErrors.push(`d88info: ${name}: ${member.name}: ${member.problem}\n`);
+      cutErr.push(ascii.encode(
+          `d88cut: ${name}: ${member.name}: ${member.problem}\n`));
+      status = 1;
+    } else {
+      const {info, cut, files: cutFiles} = results[next++];
+      // The report of the file, under the archive's name and the member's.
+      const text = shiftJis.decode(info.stdout);
+      blocks.push(head + text.slice(text.indexOf('\n') + 1));
+      infoErrors.push(shiftJis.decode(info.stderr));
+      cutOut.push(cut.stdout);
+      cutErr.push(cut.stderr);
+      if (cut.status !== 0) status = 1;
+      for (const f of cutFiles) {
+        files.delete(f.name);
+        files.set(f.name, f.bytes);
+      }
+    }
+  }
+  const images = members.length - members.filter(
+      (m) => m.state === 'passed over').length;
+  if (images === 0) {
+    const text = `${name}: no disk image in this archive\n`;
+    infoErrors.push(`d88info: ${text}`);
+    cutErr.push(ascii.encode(`d88cut: ${text}`));
+    status = 1;
+  }
+  const join = (parts) => {
+    const all = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+    let at = 0;
+    for (const p of parts) {
+      all.set(p, at);
+      at += p.length;
+    }
+    return all;
+  };
+  showMessages({stdout: join(cutOut), stderr: join(cutErr)});
+  const cutFiles = [...files].map(([fileName, bytes]) => ({
+                                     name: fileName,
+                                     bytes,
+                                   }));
+  showDownloads(name, cutFiles);
+  const exit = status === 0 ? '' :
+      ` d88cut ended with exit status ${status}; see its messages.`;
+  const passed = members.length - images;
+  statusLine.textContent = `${name} is an archive of ${members.length} ` +
+      (members.length === 1 ? 'member' : 'members') + `: ${images} disk ` +
+      (images === 1 ? 'image' : 'images') +
+      (passed > 0 ? `, ${passed} passed over` : '') + '; ' +
+      (cutFiles.length === 0 ?
+           'nothing was cut.' :
+           `${cutFiles.length} ` +
+               (cutFiles.length === 1 ? 'file was' : 'files were') +
+               ' cut from Disk A. Download them below.') +
+      exit;
+  return blocks.join('\n') + infoErrors.join('');
 }
 
 // The sentence that says what came of the file.

@@ -591,7 +591,12 @@ export function showMaps(container, files) {
   shown.forEach((file, fileIndex) => {
     const section =
         html('div', {class: 'map-file', 'data-map-file': fileIndex});
-    if (shown.length > 1) section.append(html('h3', {}, file.path.text));
+    if (shown.length > 1) {
+      // An archive's member is named after the archive.
+      const title = file.member ? `${file.path.text}: ${file.member.text}` :
+                                  file.path.text;
+      section.append(html('h3', {}, title));
+    }
     for (const image of file.images) {
       const item = html('details', {
         class: 'map-image',

@@ -218,6 +218,61 @@ describe('the web page', () => {
     await page.close();
   });
 
+  // Archives, read in the browser: each disk-image member as the file it
+  // holds, the rest passed over; report, messages and files as the native
+  // programs give them for the same archive.
+  for (const [archive, how, make] of [
+    ['sample.zip', 'drop', ['zip', ['-q', 'sample.zip', 'notes.txt', 'sample.d88']]],
+    ['sample.lzh', 'input', ['lha', ['-aq', 'sample.lzh', 'notes.txt', 'sample.d88']]],
+  ]) {
+    test(`an archive: ${archive}`, async () => {
+      const dir = join(scratch, `archive${nextDir++}`);
+      mkdirSync(dir);
+      copyFileSync(sample, join(dir, 'sample.d88'));
+      writeFileSync(join(dir, 'notes.txt'), 'Not a disk.\n');
+      const made = spawnSync(make[0], make[1], {cwd: dir});
+      assert.equal(made.status, 0, String(made.stderr));
+      const file = join(dir, archive);
+      const {page, shown} = await openWith(file, how);
+      const info = runNative('d88info', file, archive);
+      const cut = runNative('d88cut', file, archive);
+      assert.equal(cut.status, 0);
+      assert.equal(shown.report, info.stdout.toString('latin1'));
+      assert.match(shown.report, /^member: notes.txt\npassed over: /m);
+      assert.equal(shown.messages, kDiskB + kDiskA + kCutLines);
+      assertCutFiles(shown, cut.files, 'sample-disk-a.zip');
+      assert.equal(
+          shown.status,
+          `${archive} is an archive of 2 members: 1 disk image, 1 passed ` +
+              'over; 6 files were cut from Disk A. Download them below.');
+      await page.close();
+    });
+  }
+
+  // A member that cannot be read is named as on the command line, and the
+  // others are still done.
+  test('an archive with an encrypted member', async () => {
+    const dir = join(scratch, `archive${nextDir++}`);
+    mkdirSync(dir);
+    writeFileSync(join(dir, 'b.d88'), readFileSync(sample).subarray(0, 348848));
+    copyFileSync(sample, join(dir, 'a.d88'));
+    const made = spawnSync(
+        'sh', ['-c', 'zip -q -P secret enc.zip a.d88 && zip -q enc.zip b.d88'],
+        {cwd: dir});
+    assert.equal(made.status, 0, String(made.stderr));
+    const file = join(dir, 'enc.zip');
+    const {page, shown} = await openWith(file);
+    const cut = runNative('d88cut', file, 'enc.zip');
+    assert.equal(cut.status, 1);
+    const shiftJis = new TextDecoder('shift_jis');
+    assert.equal(
+        shown.messages, shiftJis.decode(cut.stdout) + shiftJis.decode(cut.stderr));
+    assert.equal(
+        cut.stderr.toString(), 'd88cut: enc.zip: a.d88: encrypted; not read\n');
+    assert.deepEqual(shown.downloads, []);
+    await page.close();
+  });
+
   test('a file that is not a disk image', async () => {
     const notes = join(scratch, 'notes.txt');
     writeFileSync(notes, 'A shopping list, not a floppy disk.\n');
