@@ -2,14 +2,16 @@
 #include "tool/d88cut.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "tool/archive_input.h"
+#include "tool/command_line.h"
 #include "tool/console_text.h"
+#include "tool/cut_file.h"
 #include "tool/cut_table.h"
 #include "tool/disk_labels.h"
 #include "tool/replace_file.h"
+#include "tool/standard_output.h"
 #include "tool/version.h"
 
 namespace {
@@ -63,51 +65,57 @@ void PrintUsage(int argc, char** argv) {
 // What the command line asks for.
 enum class Request { kCut, kHelp, kVersion, kError };
 
-struct CommandLine {
+enum Option { kDirectory, kHelpOption, kVersionOption };
+
+const OptionSpec kOptions[] = {
+    {kDirectory, "directory", 'C', true},
+    {kHelpOption, "help", 0, false},
+    {kVersionOption, "version", 0, false},
+};
+
+struct Invocation {
   Request request = Request::kCut;
   const char* file = nullptr;
   const char* directory = nullptr;  // null: the current directory
 };
 
-// Reads the options and the one FILE.  Options may stand before or after
-// FILE; "--" ends them.  On an error prints what is wrong and the usage line
-// to standard error and returns kError.
-CommandLine ParseCommandLine(int argc, char** argv) {
-  CommandLine line;
+// Reads the options and the one FILE.  The first --help or --version, or
+// the first error, decides; on an error prints what is wrong and the usage
+// line to standard error and returns kError.
+Invocation ParseCommandLine(int argc, char** argv) {
+  Invocation line;
   int operands = 0;
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (options_ended || arg[0] != '-' || arg[1] == '\0') {
-      if (operands++ == 0) line.file = arg;
-      continue;
-    }
-    if (std::strcmp(arg, "--") == 0) {
-      options_ended = true;
-    } else if (std::strcmp(arg, "--help") == 0) {
-      line.request = Request::kHelp;
-      return line;
-    } else if (std::strcmp(arg, "--version") == 0) {
-      line.request = Request::kVersion;
-      return line;
-    } else if (std::strcmp(arg, "-C") == 0 ||
-               std::strcmp(arg, "--directory") == 0) {
-      if (i + 1 == argc) {
-        std::fprintf(stderr, "d88cut: %s needs a directory\n", arg);
+  CommandLine args(argc, argv, kOptions,
+                   static_cast<int>(sizeof(kOptions) / sizeof(kOptions[0])));
+  for (Argument arg = args.Next(); arg.kind != Argument::Kind::kEnd;
+       arg = args.Next()) {
+    switch (arg.kind) {
+      case Argument::Kind::kOperand:
+        if (operands++ == 0) line.file = arg.text;
+        break;
+      case Argument::Kind::kOption:
+        if (arg.id == kHelpOption) {
+          line.request = Request::kHelp;
+          return line;
+        }
+        if (arg.id == kVersionOption) {
+          line.request = Request::kVersion;
+          return line;
+        }
+        line.directory = arg.text;
+        break;
+      case Argument::Kind::kMissingValue:
+        std::fprintf(stderr, "d88cut: %s needs a directory\n", arg.text);
         PrintUsage(argc, argv);
         line.request = Request::kError;
         return line;
-      }
-      line.directory = argv[++i];
-    } else if (std::strncmp(arg, "--directory=", 12) == 0) {
-      line.directory = arg + 12;
-    } else if (arg[1] == 'C') {
-      line.directory = arg + 2;  // -CDIR
-    } else {
-      std::fprintf(stderr, "d88cut: unknown option: %s\n", arg);
-      PrintUsage(argc, argv);
-      line.request = Request::kError;
-      return line;
+      case Argument::Kind::kUnknownOption:
+        std::fprintf(stderr, "d88cut: unknown option: %s\n", arg.text);
+        PrintUsage(argc, argv);
+        line.request = Request::kError;
+        return line;
+      case Argument::Kind::kEnd:
+        break;
     }
   }
   if (operands != 1) {
@@ -143,9 +151,10 @@ void ReportFile(MessageStreams* messages, const char* name,
 bool CutDiskA(const char* directory, MessageStreams* messages) {
   bool all_written = true;
   for (const CutEntry* row = kCutTable; row->length != 0; ++row) {
+    const SpanStart start = CutStart(*row);
     const CutResult result =
-        CutFile(OutputPath(directory, row->name).c_str(), row->track,
-                row->track / 2, row->track % 2, row->sector, 1, 0, row->length);
+        CutFile(OutputPath(directory, row->name).c_str(), start.track, start.c,
+                start.h, start.r, start.n, 0, row->length);
     if (result != CutResult::kSkipped) {
       std::printf("cutting ... %s\n", row->name);
     }
@@ -179,11 +188,8 @@ bool CutImages(const char* directory, MessageStreams* messages) {
   const int count = g_reader.GetImageCount();
   for (int i = 0; i < count; ++i) {
     g_reader.SelectImage(i);
-    g_reader.SetSectorRange(1, 16);
-    if (g_reader.ReadSectors(0, 0, 0, 1, 1, g_diskBuffer, kBootRecordSize) ==
-        0) {
-      continue;
-    }
+    diskimage::SpanReport boot;
+    if (ReadBootRecord(&boot) == 0) continue;
     switch (RecognizeDisk(g_diskBuffer)) {
       case Disk::kDiskA:
         messages->Write(stdout, kDiskAMessage);
@@ -236,8 +242,8 @@ bool CutArchive(const char* path, const char* directory,
 
 // Flushes standard output; when it failed, now or earlier in this run,
 // reports it on standard error and returns false.
-bool FinishStandardOutput(MessageStreams* messages) {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+bool EndStandardOutput(MessageStreams* messages) {
+  if (FinishStandardOutput()) return true;
   messages->Write(stderr, kCannotWriteStdoutMessage);
   return false;
 }
@@ -245,19 +251,18 @@ bool FinishStandardOutput(MessageStreams* messages) {
 }  // namespace
 
 int RunD88Cut(int argc, char** argv) {
-  // A failure of an earlier run in this process is not this run's.
-  std::clearerr(stdout);
+  BeginStandardOutput();
   MessageStreams messages;
-  const CommandLine line = ParseCommandLine(argc, argv);
+  const Invocation line = ParseCommandLine(argc, argv);
   switch (line.request) {
     case Request::kError:
       return 1;
     case Request::kHelp:
       std::fputs(kHelpText, stdout);
-      return FinishStandardOutput(&messages) ? 0 : 1;
+      return EndStandardOutput(&messages) ? 0 : 1;
     case Request::kVersion:
       std::fputs("d88cut " D88CUT_VERSION "\n", stdout);
-      return FinishStandardOutput(&messages) ? 0 : 1;
+      return EndStandardOutput(&messages) ? 0 : 1;
     case Request::kCut:
       break;
   }
@@ -277,6 +282,6 @@ int RunD88Cut(int argc, char** argv) {
   }
   // Lines that did not reach standard output are reported once, at the end,
   // after every file has been cut.
-  const bool output_written = FinishStandardOutput(&messages);
+  const bool output_written = EndStandardOutput(&messages);
   return all_written && all_read && output_written ? 0 : 1;
 }
