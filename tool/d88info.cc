@@ -616,7 +616,7 @@ bool ReportArchive(const char* path, Output* out) {
         FileSurvey file;
         switch (member.state) {
           case MemberState::kImage:
-            SurveyOpenFile(static_cast<int64_t>(member.bytes.size()), &file);
+            SurveyOpenFile(static_cast<int64_t>(member.size), &file);
             ReportSurveyed(path, &member.name, file, out);
             break;
           case MemberState::kPassedOver:
