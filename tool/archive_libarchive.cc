@@ -27,9 +27,13 @@ constexpr size_t kHugePage = 2 * 1024 * 1024;
 #endif
 constexpr size_t kMaxSize = static_cast<size_t>(kMaxMemberSize);
 
+// What the library says of its last failure; the system's words for its
+// error number where it says nothing.
 std::string LibraryError(struct archive* archive) {
   const char* text = archive_error_string(archive);
-  return text != nullptr ? text : "unknown error";
+  if (text != nullptr) return text;
+  const int error = archive_errno(archive);
+  return error != 0 ? std::strerror(error) : "the library gives no reason";
 }
 
 void SupportKind(struct archive* archive, ArchiveKind kind) {
