@@ -7,6 +7,9 @@
 //   neither_2d_N.d88    N standard 2D images that are neither disk
 //   neither_2hd_N.d88   N 2HD images (154 tracks of 8 x 1024 bytes, media
 //                       type 0x20) that are neither disk
+//   disk_a.imd          an ImageDisk Disk A whose sectors R 13 to 16 of
+//                       every track hold one byte value (stored compressed)
+//   disk_a_imd_twin.d88 the D88 file of the same sectors
 //   empty.d88           no bytes, for the start-up figure
 //
 // A standard 2D image is 688 + 80 x 16 x (16 + 256) = 348,848 bytes: the
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "testutil/d88_builder.h"
+#include "testutil/imd_builder.h"
 
 namespace {
 
@@ -72,7 +76,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_inputs: a 2D image is not 348,848 bytes\n");
     return 1;
   }
+  ImageBuilder imd_a = ImageBuilder::Standard2D(2);
+  imd_a.SetName("BENCH DISK A").SetBootLabel(d88test::kDiskALabelBytes);
+  for (int track = 0; track < 80; ++track) {
+    for (int r = 13; r <= 16; ++r) {
+      imd_a.Track(track)[static_cast<size_t>(r - 1)].data.assign(256, '\xE5');
+    }
+  }
+  const std::string imd = d88test::ImageDisk(imd_a);
+  const std::string imd_twin = imd_a.Build();
   bool ok = Write(dir, "empty.d88", {});
+  ok = ok && Write(dir, "disk_a.imd", {&imd});
+  ok = ok && Write(dir, "disk_a_imd_twin.d88", {&imd_twin});
   for (int count : {1, 8, 64}) {
     const std::string n = std::to_string(count);
     std::vector<const std::string*> a(static_cast<size_t>(count - 1),

@@ -133,6 +133,25 @@ for kind in disk_a_2d neither_2d neither_2hd; do
 done
 echo
 
+# A Disk A as an ImageDisk file: with no track table the reader walks the
+# file once, so the floor is the file itself; wall times against d88cut on
+# the D88 file of the same sectors, and d88info against cat.
+echo "== ImageDisk: d88cut on a Disk A in IMD, its reads against the file's size (us)"
+printf '%-20s %10s %9s %6s %6s %6s | %8s %8s %5s | %8s %8s %5s\n' \
+  file bytes read ratio calls seeks d88cut "on d88" ratio d88info cat ratio
+imd="$inputs/disk_a.imd"
+size=$(stat -c %s "$imd")
+read -r bytes calls seeks mmaps < <(trace "$imd" "$bin/d88cut" "$imd")
+read -r cut_us twin_us cut_ratio < <(paired "$runs" "$bin/d88cut" "$imd" -- \
+  "$bin/d88cut" "$inputs/disk_a_imd_twin.d88")
+read -r info_us cat_us info_ratio < <(paired "$runs" "$bin/d88info" "$imd" -- cat "$imd")
+printf '%-20s %10s %9s %6s %6s %6s | %8s %8s %5s | %8s %8s %5s\n' \
+  disk_a.imd "$size" "$bytes" "$(ratio "$bytes" "$size")" "$calls" "$seeks" \
+  "$cut_us" "$twin_us" "$cut_ratio" "$info_us" "$cat_us" "$info_ratio"
+[ "$mmaps" -eq 0 ] || echo "  (d88cut also mapped the file $mmaps times: mapped bytes are not counted)"
+fig[disk_a.imd]="$(ratio "$bytes" "$size") $calls $cut_ratio"
+echo
+
 # The 64-image files in a zip and an LZH (made once, kept beside the
 # inputs): d88cut on the archive against the two steps a user would take
 # without it, bsdtar -xOf of the member to /dev/null and then d88cut on the
@@ -171,6 +190,11 @@ printf '  %-58s %10s   <= 1.5\n' "bytes read by a Disk A cut / the 120,368-byte 
   "$(ratio "$a_bytes" 120368)"
 printf '  %-58s %10s   <= 64\n' "read and seek calls on the D88 file during that cut" "$a_calls"
 printf '  %-58s %10s   <= 1.2\n' "d88cut wall / the yardstick program (paired runs)" "$a_ratio"
+read -r imd_ratio imd_calls imd_wall <<<"${fig[disk_a.imd]}"
+printf '  %-58s %10s   <= 1.05\n' "bytes read by a Disk A cut of the IMD file / its size" "$imd_ratio"
+printf '  %-58s %10s   <= %s\n' "read and seek calls on the IMD file during that cut" \
+  "$imd_calls" "$a_calls"
+printf '  %-58s %10s\n' "d88cut on the IMD file / on its D88 twin (paired runs)" "$imd_wall"
 for name in $archived; do
   for kind in zip lzh; do
     printf '  %-58s %10s   <= 1.2\n' "d88cut on $name.$kind / bsdtar -xOf + d88cut" \

@@ -30,11 +30,11 @@
 #include <string>
 #include <vector>
 
+#include "d88info/d88info.h"
 #include "diskimage/d88_reader.h"
 #include "fuzz/d88_model.h"
 #include "fuzz/reader_check.h"
 #include "tool/d88cut.h"
-#include "tool/d88info.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #ifndef TESTUTIL_CUT_PIECES_H_
 #define TESTUTIL_CUT_PIECES_H_
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +89,22 @@ inline std::string PieceFile(const ImageBuilder& image, const Piece& piece,
   }
   bytes.resize(static_cast<size_t>(piece.length), '\0');
   return bytes;
+}
+
+// A standard 2D image of `seed` that carries the Disk A label.
+inline ImageBuilder DiskAImage(int seed) {
+  ImageBuilder image = ImageBuilder::Standard2D(seed);
+  image.SetBootLabel(kDiskALabelBytes);
+  return image;
+}
+
+// The six files a complete cut of `image` leaves, by name.
+inline std::map<std::string, std::string> PieceFiles(
+    const ImageBuilder& image) {
+  std::map<std::string, std::string> files;
+  for (const Piece& piece : kPieces)
+    files[piece.name] = PieceFile(image, piece);
+  return files;
 }
 
 }  // namespace d88test

@@ -5,6 +5,8 @@
 //   make_sample --raw2d OUTPUT    the sample's Disk A alone as a raw 2D image
 //                                 (name the file *.2d for the reader to take
 //                                 it as one)
+//   make_sample --imd OUTPUT      the sample's Disk A alone as an ImageDisk
+//                                 file (name it *.imd)
 //   make_sample --damaged OUTPUT  a Disk A as a worn disk's dump holds it:
 //                                 see DamagedDiskA
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "testutil/d88_builder.h"
+#include "testutil/imd_builder.h"
 
 namespace {
 
@@ -74,13 +77,16 @@ ImageBuilder DamagedDiskA() {
 int main(int argc, char** argv) {
   const char* mode = argc == 3 ? argv[1] : "";
   const bool raw = std::strcmp(mode, "--raw2d") == 0;
+  const bool imd = std::strcmp(mode, "--imd") == 0;
   const bool damaged = std::strcmp(mode, "--damaged") == 0;
-  if (argc != 2 && !raw && !damaged) {
-    std::fprintf(stderr, "usage: make_sample [--raw2d | --damaged] OUTPUT\n");
+  if (argc != 2 && !raw && !imd && !damaged) {
+    std::fprintf(stderr,
+                 "usage: make_sample [--raw2d | --imd | --damaged] OUTPUT\n");
     return 1;
   }
   const char* path = argv[argc - 1];
-  const std::string bytes = raw       ? d88test::SampleDiskA().BuildRaw2D()
+  const std::string bytes = raw   ? d88test::SampleDiskA().BuildRaw2D()
+                            : imd ? d88test::ImageDisk(d88test::SampleDiskA())
                             : damaged ? DamagedDiskA().Build()
                                       : d88test::SampleFile();
   std::FILE* out = std::fopen(path, "wb");

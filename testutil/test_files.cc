@@ -3,9 +3,12 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -73,53 +76,118 @@ std::map<std::string, std::string> DirContents(const std::string& dir) {
 }
 
 #ifndef _WIN32
+namespace {
+
+// A pseudo-terminal whose output processing is off, so that the master side
+// reads exactly the bytes written to the slave side.  Both descriptors are
+// -1 when it cannot be had (a test failure is recorded).
+struct Terminal {
+  int master = -1;
+  int slave = -1;
+};
+
+Terminal OpenTerminal() {
+  Terminal terminal;
+  struct termios settings;
+  if (openpty(&terminal.master, &terminal.slave, nullptr, nullptr, nullptr) !=
+          0 ||
+      tcgetattr(terminal.slave, &settings) != 0) {
+    ADD_FAILURE() << "openpty failed";
+    return terminal;
+  }
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  if (tcsetattr(terminal.slave, TCSANOW, &settings) != 0) {
+    ADD_FAILURE() << "tcsetattr failed";
+  }
+  return terminal;
+}
+
+// Reads the master sides in `masters` until each has reported the end (the
+// slave closed in every process: EIO on Linux, or end of file), appending
+// what each delivers to the string beside it.
+void DrainTerminals(std::vector<std::pair<int, std::string*>> masters) {
+  while (!masters.empty()) {
+    std::vector<struct pollfd> polls;
+    for (const auto& master : masters)
+      polls.push_back({master.first, POLLIN, 0});
+    if (poll(polls.data(), polls.size(), 10000) <= 0) {
+      ADD_FAILURE() << "no end of a terminal's output within 10 s";
+      return;
+    }
+    for (size_t i = polls.size(); i-- > 0;) {
+      if (polls[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(polls[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        masters[i].second->append(buffer, static_cast<size_t>(got));
+      } else {
+        masters.erase(masters.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+  }
+}
+
+}  // namespace
+
 RunResult Run(const std::string& program, const std::vector<std::string>& argv,
               const std::string& cwd, const RunOptions& options) {
   RunResult result;
   TempDir streams;
   const std::string out_path = streams / "stdout";
   const std::string err_path = streams / "stderr";
+  // A hung-up terminal is one whose master side is closed before the child
+  // starts: the slave side stays open for the child, and its writes fail.
+  const bool out_on_terminal =
+      options.stdout_terminal || options.stdout_hung_up_terminal;
+  Terminal out_terminal = out_on_terminal ? OpenTerminal() : Terminal();
+  Terminal err_terminal = options.stderr_terminal ? OpenTerminal() : Terminal();
+  if (options.stdout_hung_up_terminal && out_terminal.master >= 0) {
+    close(out_terminal.master);
+    out_terminal.master = -1;
+  }
+  if ((out_on_terminal && out_terminal.slave < 0) ||
+      (options.stderr_terminal && err_terminal.slave < 0)) {
+    for (const Terminal& terminal : {out_terminal, err_terminal}) {
+      if (terminal.master >= 0) close(terminal.master);
+      if (terminal.slave >= 0) close(terminal.slave);
+    }
+    return result;
+  }
 
   std::vector<char*> args;
   for (const std::string& arg : argv)
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-
-  // The terminal side stays open for the child; the other side is closed
-  // before the child starts.
-  int terminal = -1;
-  if (options.stdout_hung_up_terminal) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    const char* name =
-        master < 0 || grantpt(master) != 0 || unlockpt(master) != 0
-            ? nullptr
-            : ptsname(master);
-    if (name != nullptr) terminal = open(name, O_WRONLY | O_NOCTTY);
-    if (master >= 0) close(master);
-    if (terminal < 0) {
-      ADD_FAILURE() << "no pseudo-terminal";
-      return result;
-    }
-  }
+  std::vector<char*> environment;
+  for (const std::string& variable : options.environment)
+    environment.push_back(const_cast<char*>(variable.c_str()));
+  environment.push_back(nullptr);
 
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) {
-    if (terminal >= 0) close(terminal);
     ADD_FAILURE() << "fork failed";
     return result;
   }
   if (pid == 0) {
     const int in = open("/dev/null", O_RDONLY);
     const int out =
-        terminal >= 0 ? terminal
+        out_on_terminal ? out_terminal.slave
         : options.stdout_path.empty()
             ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
             : open(options.stdout_path.c_str(), O_WRONLY);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err =
+        options.stderr_terminal
+            ? err_terminal.slave
+            : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
         dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0) {
       _exit(127);
+    }
+    // Only the standard streams stay open on the terminals.
+    for (const Terminal& terminal : {out_terminal, err_terminal}) {
+      if (terminal.master >= 0) close(terminal.master);
+      if (terminal.slave > 2) close(terminal.slave);
     }
     if (options.umask >= 0) umask(static_cast<mode_t>(options.umask));
     if (options.file_size_limit >= 0) {
@@ -131,18 +199,33 @@ RunResult Run(const std::string& program, const std::vector<std::string>& argv,
         _exit(127);
       }
     }
-    execv(program.c_str(), args.data());
+    if (options.use_environment) {
+      execve(program.c_str(), args.data(), environment.data());
+    } else {
+      execv(program.c_str(), args.data());
+    }
     _exit(127);
   }
-  if (terminal >= 0) close(terminal);
+  // The child holds the slave sides now; the master sides read what it
+  // writes until it has closed them, so that it never waits on a full
+  // terminal.
+  std::vector<std::pair<int, std::string*>> masters;
+  for (const auto& [terminal, text] :
+       {std::make_pair(out_terminal, &result.out),
+        std::make_pair(err_terminal, &result.err)}) {
+    if (terminal.slave >= 0) close(terminal.slave);
+    if (terminal.master >= 0) masters.push_back({terminal.master, text});
+  }
+  DrainTerminals(masters);
+  for (const auto& master : masters) close(master.first);
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) {
     ADD_FAILURE() << "waitpid failed";
     return result;
   }
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  result.out = ReadFile(out_path);
-  result.err = ReadFile(err_path);
+  if (!out_on_terminal) result.out = ReadFile(out_path);
+  if (!options.stderr_terminal) result.err = ReadFile(err_path);
   return result;
 }
 #endif  // !_WIN32

@@ -56,11 +56,21 @@ struct RunOptions {
   // A path that standard output is opened on instead of being captured
   // ("/dev/full", for one); empty to capture it.
   std::string stdout_path;
+  // Standard output, or standard error, on the slave side of a pseudo-
+  // terminal of its own, captured from the master side as it arrives.  The
+  // terminal's output processing is off, so the bytes are the child's own
+  // (a "\n" stays "\n").  Takes precedence over stdout_path.
+  bool stdout_terminal = false;
+  bool stderr_terminal = false;
   // Standard output on the terminal side of a pseudo-terminal whose other
   // side is closed, as a terminal window left behind: the stream is line
   // buffered, and every write fails (EIO).  Takes precedence over
-  // stdout_path.
+  // stdout_path; excludes stdout_terminal.
   bool stdout_hung_up_terminal = false;
+  // The child's whole environment, "NAME=VALUE" each, instead of the
+  // caller's; ignored when use_environment is false.
+  bool use_environment = false;
+  std::vector<std::string> environment;
 };
 
 // Runs `program` with the argument vector `argv` (argv[0] included; may be

@@ -149,10 +149,13 @@ TempDir::~TempDir() {
 RunResult Run(const std::string& program, const std::vector<std::string>& argv,
               const std::string& cwd, const RunOptions& options) {
   RunResult result;
-  // A file-size limit, a umask and another standard output are POSIX
-  // options; the tests that need them do not run here.
+  // A file-size limit, a umask, another standard output, a pseudo-terminal
+  // and another environment are POSIX options; the tests that need them do
+  // not run here.
   if (options.file_size_limit >= 0 || options.umask >= 0 ||
-      !options.stdout_path.empty() || options.stdout_hung_up_terminal) {
+      !options.stdout_path.empty() || options.stdout_terminal ||
+      options.stderr_terminal || options.stdout_hung_up_terminal ||
+      options.use_environment) {
     ADD_FAILURE() << "RunOptions are not supported on Windows";
     return result;
   }

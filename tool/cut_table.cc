@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "tool/replace_file.h"
-
 diskimage::D88Reader g_reader;
 uint8_t g_diskBuffer[kBufferSize];
 
@@ -18,26 +16,18 @@ const CutEntry kCutTable[kCutTableRows] = {
     {"", 0, 0, 0},
 };
 
-CutResult CutFile(const char* path, int track, int c, int h, int r, int n,
-                  int offset, int length) {
-  if (offset < 0 || length < 0 || offset > kBufferSize - length) {
-    return CutResult::kSkipped;
-  }
-  const int span = offset + length;
-  std::memset(g_diskBuffer, 0, static_cast<size_t>(span));
-  diskimage::SpanReport report;
-  const int got =
-      g_reader.ReadSectors(track, c, h, r, n, g_diskBuffer, span, &report);
-  if (got == 0) return CutResult::kSkipped;
+SpanStart CutStart(const CutEntry& row) {
+  return {row.track, row.track / 2, row.track % 2, row.sector, kCutSizeCode};
+}
 
-  if (!ReplaceFileWith(path, g_diskBuffer + offset,
-                       static_cast<size_t>(length))) {
-    return CutResult::kWriteFailed;
-  }
-  const bool broke_off = got < span;
-  if (report.error_pieces > 0) {
-    return broke_off ? CutResult::kCutBrokenOffUnreadable
-                     : CutResult::kCutUnreadable;
-  }
-  return broke_off ? CutResult::kCutBrokenOff : CutResult::kCut;
+int ReadSpan(const SpanStart& start, int length,
+             diskimage::SpanReport* report) {
+  std::memset(g_diskBuffer, 0, static_cast<size_t>(length));
+  return g_reader.ReadSectors(start.track, start.c, start.h, start.r, start.n,
+                              g_diskBuffer, length, report);
+}
+
+int ReadBootRecord(diskimage::SpanReport* report) {
+  g_reader.SetSectorRange(kFirstSector, kLastSector);
+  return ReadSpan({0, 0, 0, 1, kCutSizeCode}, kBootRecordSize, report);
 }

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The pieces d88cut cuts out of Disk A, and the cutter that writes them.
+// The pieces d88cut cuts out of Disk A, and the tool's one reader and
+// buffer.  What both commands share of how d88cut reads a disk; the cutter
+// that writes the pieces to files is CutFile (tool/cut_file.h), apart, so
+// that the read-only d88info links no writer.
 //
 // Every piece starts at the beginning of a 256-byte sector (size code N = 1)
 // and runs on over the sectors 1 to 16 of each track, side 0 then side 1 of
@@ -11,6 +14,7 @@
 #include <cstdint>
 
 #include "diskimage/d88_reader.h"
+#include "tool/disk_labels.h"
 
 // Size of g_diskBuffer: room for the largest span a cut may read.
 constexpr int kBufferSize = 327680;
@@ -32,41 +36,34 @@ struct CutEntry {
 constexpr int kCutTableRows = 7;
 extern const CutEntry kCutTable[kCutTableRows];
 
-// What CutFile did with one piece.
-enum class CutResult {
-  // Nothing read and nothing written: the span lies outside g_diskBuffer, or
-  // its first sector is missing or short.
-  kSkipped,
-  // The file holds the whole span, and no sector it came from is marked
-  // unreadable.
-  kCut,
-  // The span broke off: the file holds what was read, then zeros.
-  kCutBrokenOff,
-  // The file was written, and some of its bytes come from sectors the dump
-  // marks unreadable (an error status; see diskimage::IsErrorStatus).
-  kCutUnreadable,
-  // Both of the above.
-  kCutBrokenOffUnreadable,
-  // The file could not be written; whatever stood under its name is left as
-  // it was.
-  kWriteFailed,
+// The sector range of every span d88cut reads, and the size code of the
+// sectors of its cuts and of the boot record.
+constexpr int kFirstSector = 1;
+constexpr int kLastSector = 16;
+constexpr int kCutSizeCode = 1;
+constexpr int kCutSectorSize = 128 << kCutSizeCode;  // 256 bytes
+
+// Where a span read starts: a track index and the ID of its first sector.
+struct SpanStart {
+  int track, c, h, r, n;
 };
 
-// Reads offset + length bytes of the current image of g_reader into
-// g_diskBuffer, starting at sector (c, h, r, n) of track index `track`, and
-// writes the `length` bytes after the first `offset` of them to the file
-// `path` (see ReplaceFileWith: a new file renamed over whatever stood there).
-// The part of the buffer it uses is zeroed first, so a span that breaks off
-// leaves zeros, never older data, after the bytes that did arrive.  Prints
-// nothing.
-//
-// Returns kSkipped, writing no file, when offset or length is negative, when
-// offset + length exceeds kBufferSize, or when not even the first sector
-// could be read whole.  Returns kWriteFailed when the file could not be
-// written.  Otherwise the file holds `length` bytes and the result says
-// whether the span broke off and whether any piece of it that delivered
-// bytes came from a sector with an error status.
-CutResult CutFile(const char* path, int track, int c, int h, int r, int n,
-                  int offset, int length);
+// Where the span of `row` starts: track index row.track, C track / 2,
+// H track % 2, R row.sector, N kCutSizeCode.
+SpanStart CutStart(const CutEntry& row);
+
+// Zeroes the first `length` bytes of g_diskBuffer and reads the span of
+// `length` bytes that starts at `start` of the current image of g_reader
+// into them, filling *report (see D88Reader::ReadSectors).  Returns the
+// bytes of the whole pieces read.  The caller guarantees
+// 0 <= length <= kBufferSize.
+int ReadSpan(const SpanStart& start, int length, diskimage::SpanReport* report);
+
+// Reads the boot record of the current image of g_reader into g_diskBuffer
+// as d88cut does: sets the sector range kFirstSector to kLastSector and
+// reads kBootRecordSize bytes from sector C0 H0 R1 N1 of track index 0.
+// Returns kBootRecordSize, or 0 when the record is missing or short;
+// report->stop_got then holds the bytes a short record delivered.
+int ReadBootRecord(diskimage::SpanReport* report);
 
 #endif  // TOOL_CUT_TABLE_H_

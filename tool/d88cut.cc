@@ -2,41 +2,39 @@
 #include "tool/d88cut.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "tool/archive_input.h"
+#include "tool/command_line.h"
+#include "tool/console_text.h"
+#include "tool/cut_file.h"
 #include "tool/cut_table.h"
 #include "tool/disk_labels.h"
 #include "tool/replace_file.h"
+#include "tool/standard_output.h"
 #include "tool/version.h"
 
 namespace {
 
-// "ファイルをオープンできません.\n" in Shift_JIS.
-const char kCannotOpenMessage[] =
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93"
-    "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1.\n";
-// "Disk A を認識しました.\n" and the same for Disk B, in Shift_JIS.
-const char kDiskAMessage[] =
-    "Disk A \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
-const char kDiskBMessage[] =
-    "Disk B \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
-// These follow a cut file's name on standard error, in Shift_JIS:
-// " は不完全です.\n" (the span broke off), " を書き込めません.\n" (the file
-// could not be written), " にはエラーのあるセクタがあります.\n" (some of its
-// bytes come from sectors the dump marks unreadable).
-const char kIncompleteMessage[] =
-    " \x82\xCD\x95\x73\x8A\xAE\x91\x53\x82\xC5\x82\xB7.\n";
-const char kCannotWriteMessage[] =
-    " \x82\xF0\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1.\n";
-const char kUnreadableMessage[] =
-    " \x82\xC9\x82\xCD\x83\x47\x83\x89\x81\x5B\x82\xCC\x82\xA0\x82\xE9\x83\x5A"
-    "\x83\x4E\x83\x5E\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7.\n";
-// "標準出力に書き込めません.\n" in Shift_JIS.
-const char kCannotWriteStdoutMessage[] =
-    "\x95\x57\x8F\x80\x8F\x6F\x97\xCD\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF"
-    "\x82\xDC\x82\xB9\x82\xF1.\n";
+// The Japanese messages; each stream gets them in its own form
+// (tool/console_text.h).
+constexpr JapaneseText kCannotOpenMessage =
+    MakeJapaneseText(u8"ファイルをオープンできません.\n");
+constexpr JapaneseText kDiskAMessage =
+    MakeJapaneseText(u8"Disk A を認識しました.\n");
+constexpr JapaneseText kDiskBMessage =
+    MakeJapaneseText(u8"Disk B を認識しました.\n");
+// These follow a cut file's name on standard error: the span broke off, the
+// file could not be written, some of its bytes come from sectors the dump
+// marks unreadable.
+constexpr JapaneseText kIncompleteMessage =
+    MakeJapaneseText(u8" は不完全です.\n");
+constexpr JapaneseText kCannotWriteMessage =
+    MakeJapaneseText(u8" を書き込めません.\n");
+constexpr JapaneseText kUnreadableMessage =
+    MakeJapaneseText(u8" にはエラーのあるセクタがあります.\n");
+constexpr JapaneseText kCannotWriteStdoutMessage =
+    MakeJapaneseText(u8"標準出力に書き込めません.\n");
 
 const char kHelpText[] =
     "Usage: d88cut [-C DIR] [--] FILE\n"
@@ -66,51 +64,57 @@ void PrintUsage(int argc, char** argv) {
 // What the command line asks for.
 enum class Request { kCut, kHelp, kVersion, kError };
 
-struct CommandLine {
+enum Option { kDirectory, kHelpOption, kVersionOption };
+
+const OptionSpec kOptions[] = {
+    {kDirectory, "directory", 'C', true},
+    {kHelpOption, "help", 0, false},
+    {kVersionOption, "version", 0, false},
+};
+
+struct Invocation {
   Request request = Request::kCut;
   const char* file = nullptr;
   const char* directory = nullptr;  // null: the current directory
 };
 
-// Reads the options and the one FILE.  Options may stand before or after
-// FILE; "--" ends them.  On an error prints what is wrong and the usage line
-// to standard error and returns kError.
-CommandLine ParseCommandLine(int argc, char** argv) {
-  CommandLine line;
+// Reads the options and the one FILE.  The first --help or --version, or
+// the first error, decides; on an error prints what is wrong and the usage
+// line to standard error and returns kError.
+Invocation ParseCommandLine(int argc, char** argv) {
+  Invocation line;
   int operands = 0;
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (options_ended || arg[0] != '-' || arg[1] == '\0') {
-      if (operands++ == 0) line.file = arg;
-      continue;
-    }
-    if (std::strcmp(arg, "--") == 0) {
-      options_ended = true;
-    } else if (std::strcmp(arg, "--help") == 0) {
-      line.request = Request::kHelp;
-      return line;
-    } else if (std::strcmp(arg, "--version") == 0) {
-      line.request = Request::kVersion;
-      return line;
-    } else if (std::strcmp(arg, "-C") == 0 ||
-               std::strcmp(arg, "--directory") == 0) {
-      if (i + 1 == argc) {
-        std::fprintf(stderr, "d88cut: %s needs a directory\n", arg);
+  CommandLine args(argc, argv, kOptions,
+                   static_cast<int>(sizeof(kOptions) / sizeof(kOptions[0])));
+  for (Argument arg = args.Next(); arg.kind != Argument::Kind::kEnd;
+       arg = args.Next()) {
+    switch (arg.kind) {
+      case Argument::Kind::kOperand:
+        if (operands++ == 0) line.file = arg.text;
+        break;
+      case Argument::Kind::kOption:
+        if (arg.id == kHelpOption) {
+          line.request = Request::kHelp;
+          return line;
+        }
+        if (arg.id == kVersionOption) {
+          line.request = Request::kVersion;
+          return line;
+        }
+        line.directory = arg.text;
+        break;
+      case Argument::Kind::kMissingValue:
+        std::fprintf(stderr, "d88cut: %s needs a directory\n", arg.text);
         PrintUsage(argc, argv);
         line.request = Request::kError;
         return line;
-      }
-      line.directory = argv[++i];
-    } else if (std::strncmp(arg, "--directory=", 12) == 0) {
-      line.directory = arg + 12;
-    } else if (arg[1] == 'C') {
-      line.directory = arg + 2;  // -CDIR
-    } else {
-      std::fprintf(stderr, "d88cut: unknown option: %s\n", arg);
-      PrintUsage(argc, argv);
-      line.request = Request::kError;
-      return line;
+      case Argument::Kind::kUnknownOption:
+        std::fprintf(stderr, "d88cut: unknown option: %s\n", arg.text);
+        PrintUsage(argc, argv);
+        line.request = Request::kError;
+        return line;
+      case Argument::Kind::kEnd:
+        break;
     }
   }
   if (operands != 1) {
@@ -134,20 +138,22 @@ std::string OutputPath(const char* directory, const char* name) {
   return path + name;
 }
 
-void ReportFile(const char* name, const char* message) {
+void ReportFile(MessageStreams* messages, const char* name,
+                const JapaneseText& message) {
   std::fputs(name, stderr);
-  std::fputs(message, stderr);
+  messages->Write(stderr, message);
 }
 
 // Cuts every row of kCutTable out of the current image into `directory`,
 // printing what each cut did.  Returns false when a file could not be
 // written.
-bool CutDiskA(const char* directory) {
+bool CutDiskA(const char* directory, MessageStreams* messages) {
   bool all_written = true;
   for (const CutEntry* row = kCutTable; row->length != 0; ++row) {
+    const SpanStart start = CutStart(*row);
     const CutResult result =
-        CutFile(OutputPath(directory, row->name).c_str(), row->track,
-                row->track / 2, row->track % 2, row->sector, 1, 0, row->length);
+        CutFile(OutputPath(directory, row->name).c_str(), start.track, start.c,
+                start.h, start.r, start.n, 0, row->length);
     if (result != CutResult::kSkipped) {
       std::printf("cutting ... %s\n", row->name);
     }
@@ -156,17 +162,17 @@ bool CutDiskA(const char* directory) {
       case CutResult::kCut:
         break;
       case CutResult::kCutBrokenOff:
-        ReportFile(row->name, kIncompleteMessage);
+        ReportFile(messages, row->name, kIncompleteMessage);
         break;
       case CutResult::kCutUnreadable:
-        ReportFile(row->name, kUnreadableMessage);
+        ReportFile(messages, row->name, kUnreadableMessage);
         break;
       case CutResult::kCutBrokenOffUnreadable:
-        ReportFile(row->name, kIncompleteMessage);
-        ReportFile(row->name, kUnreadableMessage);
+        ReportFile(messages, row->name, kIncompleteMessage);
+        ReportFile(messages, row->name, kUnreadableMessage);
         break;
       case CutResult::kWriteFailed:
-        ReportFile(row->name, kCannotWriteMessage);
+        ReportFile(messages, row->name, kCannotWriteMessage);
         all_written = false;
         break;
     }
@@ -176,23 +182,20 @@ bool CutDiskA(const char* directory) {
 
 // Recognises every image of the file open in g_reader, in file order, and
 // cuts every Disk A.  Returns false when a cut file could not be written.
-bool CutImages(const char* directory) {
+bool CutImages(const char* directory, MessageStreams* messages) {
   bool all_written = true;
   const int count = g_reader.GetImageCount();
   for (int i = 0; i < count; ++i) {
     g_reader.SelectImage(i);
-    g_reader.SetSectorRange(1, 16);
-    if (g_reader.ReadSectors(0, 0, 0, 1, 1, g_diskBuffer, kBootRecordSize) ==
-        0) {
-      continue;
-    }
+    diskimage::SpanReport boot;
+    if (ReadBootRecord(&boot) == 0) continue;
     switch (RecognizeDisk(g_diskBuffer)) {
       case Disk::kDiskA:
-        std::fputs(kDiskAMessage, stdout);
-        if (!CutDiskA(directory)) all_written = false;
+        messages->Write(stdout, kDiskAMessage);
+        if (!CutDiskA(directory, messages)) all_written = false;
         break;
       case Disk::kDiskB:
-        std::fputs(kDiskBMessage, stdout);
+        messages->Write(stdout, kDiskBMessage);
         break;
       case Disk::kNeither:
         break;
@@ -210,12 +213,13 @@ void ReportArchiveProblem(const char* path, const std::string& text) {
 // member that could not be read, a damaged archive and an archive without
 // a disk image.  Returns false when it reported any; *all_written becomes
 // false when a cut file could not be written.
-bool CutArchive(const char* path, const char* directory, bool* all_written) {
+bool CutArchive(const char* path, const char* directory,
+                MessageStreams* messages, bool* all_written) {
   bool all_read = true;
   const ArchiveWalk walk =
       WalkArchive(path, &g_reader, [&](const ArchiveMember& member) {
         if (member.state == MemberState::kImage) {
-          if (!CutImages(directory)) *all_written = false;
+          if (!CutImages(directory, messages)) *all_written = false;
           return;
         }
         const std::string problem = MemberProblem(member);
@@ -237,27 +241,27 @@ bool CutArchive(const char* path, const char* directory, bool* all_written) {
 
 // Flushes standard output; when it failed, now or earlier in this run,
 // reports it on standard error and returns false.
-bool FinishStandardOutput() {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-  std::fputs(kCannotWriteStdoutMessage, stderr);
+bool EndStandardOutput(MessageStreams* messages) {
+  if (FinishStandardOutput()) return true;
+  messages->Write(stderr, kCannotWriteStdoutMessage);
   return false;
 }
 
 }  // namespace
 
 int RunD88Cut(int argc, char** argv) {
-  // A failure of an earlier run in this process is not this run's.
-  std::clearerr(stdout);
-  const CommandLine line = ParseCommandLine(argc, argv);
+  BeginStandardOutput();
+  MessageStreams messages;
+  const Invocation line = ParseCommandLine(argc, argv);
   switch (line.request) {
     case Request::kError:
       return 1;
     case Request::kHelp:
       std::fputs(kHelpText, stdout);
-      return FinishStandardOutput() ? 0 : 1;
+      return EndStandardOutput(&messages) ? 0 : 1;
     case Request::kVersion:
       std::fputs("d88cut " D88CUT_VERSION "\n", stdout);
-      return FinishStandardOutput() ? 0 : 1;
+      return EndStandardOutput(&messages) ? 0 : 1;
     case Request::kCut:
       break;
   }
@@ -268,15 +272,15 @@ int RunD88Cut(int argc, char** argv) {
   bool all_written = true;
   bool all_read = true;
   if (ArchiveKindOfFile(line.file) != ArchiveKind::kNone) {
-    all_read = CutArchive(line.file, line.directory, &all_written);
+    all_read = CutArchive(line.file, line.directory, &messages, &all_written);
   } else if (g_reader.Open(line.file)) {
-    all_written = CutImages(line.directory);
+    all_written = CutImages(line.directory, &messages);
   } else {
-    std::fputs(kCannotOpenMessage, stderr);
+    messages.Write(stderr, kCannotOpenMessage);
     return 1;
   }
   // Lines that did not reach standard output are reported once, at the end,
   // after every file has been cut.
-  const bool output_written = FinishStandardOutput();
+  const bool output_written = EndStandardOutput(&messages);
   return all_written && all_read && output_written ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include "testutil/cut_pieces.h"
 #include "testutil/d88_builder.h"
 #include "testutil/test_files.h"
+#include "tool/cut_file.h"
 #include "tool/cut_table.h"
 #include "tool/version.h"
 

@@ -36,27 +36,12 @@ const char kJapaneseName[] =
     "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF"
     "A (\xC3\xA9).d88";
 
-ImageBuilder DiskA(int seed) {
-  ImageBuilder image = ImageBuilder::Standard2D(seed);
-  image.SetBootLabel(d88test::kDiskALabelBytes);
-  return image;
-}
-
 std::string CuttingAll() {
   std::string out = d88test::kDiskAMessage;
   for (const d88test::Piece& piece : d88test::kPieces) {
     out += std::string("cutting ... ") + piece.name + "\n";
   }
   return out;
-}
-
-// The six files a complete cut of `image` leaves.
-std::map<std::string, std::string> CutFiles(const ImageBuilder& image) {
-  std::map<std::string, std::string> files;
-  for (const d88test::Piece& piece : d88test::kPieces) {
-    files[piece.name] = d88test::PieceFile(image, piece);
-  }
-  return files;
 }
 
 // Writes `bytes` to the file `path` (UTF-8), through the wide-character
@@ -83,7 +68,7 @@ class PlatformTest : public ::testing::Test {
 };
 
 TEST_F(PlatformTest, FileNameInAnyScript) {
-  const ImageBuilder disk = DiskA(21);
+  const ImageBuilder disk = d88test::DiskAImage(21);
   ASSERT_NO_FATAL_FAILURE(WriteNamed(dir_ / kJapaneseName, disk.Build()));
   // The name on disk is the one meant, whatever this program's code page.
   bool found = false;
@@ -115,7 +100,7 @@ TEST_F(PlatformTest, FileNameInAnyScript) {
           std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
   }
-  EXPECT_EQ(files, CutFiles(disk));
+  EXPECT_EQ(files, d88test::PieceFiles(disk));
 }
 
 TEST_F(PlatformTest, LongPathToTheD88File) {
@@ -140,7 +125,7 @@ TEST_F(PlatformTest, LongPathToTheD88File) {
   ASSERT_FALSE(error) << error.message();
   const std::string input = deep + "/disk.d88";
   ASSERT_GT(input.size(), 300u);
-  const ImageBuilder disk = DiskA(22);
+  const ImageBuilder disk = d88test::DiskAImage(22);
   ASSERT_NO_FATAL_FAILURE(WriteNamed(input, disk.Build()));
 
   const RunResult cut =
@@ -148,7 +133,7 @@ TEST_F(PlatformTest, LongPathToTheD88File) {
   EXPECT_EQ(cut.exit_status, 0);
   EXPECT_EQ(cut.out, CuttingAll());
   EXPECT_EQ(cut.err, "");
-  EXPECT_EQ(Outputs(""), CutFiles(disk));
+  EXPECT_EQ(Outputs(""), d88test::PieceFiles(disk));
 
   // -C into that directory: the cut file paths are longer still.
   const RunResult into =
@@ -158,7 +143,7 @@ TEST_F(PlatformTest, LongPathToTheD88File) {
   EXPECT_EQ(into.err, "");
   // (Each file by its name: the C++ library cannot list so deep a
   // directory on Windows.)
-  for (const auto& [name, bytes] : CutFiles(disk)) {
+  for (const auto& [name, bytes] : d88test::PieceFiles(disk)) {
     std::ifstream in(fs::u8path(deep + "/" + name), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in),
                           std::istreambuf_iterator<char>()),
@@ -176,7 +161,7 @@ TEST_F(PlatformTest, LongPathToTheD88File) {
 // the test is Windows' alone, and the POSIX cases are in d88cut_test.cc.)
 #ifdef _WIN32
 TEST_F(PlatformTest, WhatWindowsWillNotReplace) {
-  const ImageBuilder disk = DiskA(23);
+  const ImageBuilder disk = d88test::DiskAImage(23);
   ASSERT_TRUE(d88test::WriteFile(dir_ / "in.d88", disk.Build()));
   ASSERT_TRUE(d88test::WriteFile(dir_ / "PROG2", "kept"));
   const std::wstring prog2 = fs::u8path(dir_ / "PROG2").wstring();
@@ -197,7 +182,7 @@ TEST_F(PlatformTest, WhatWindowsWillNotReplace) {
   EXPECT_EQ(cut.err, std::string("PROG2") + d88test::kCannotWriteMessage +
                          "OPMDRV" + d88test::kCannotWriteMessage + "NORMAL" +
                          d88test::kCannotWriteMessage);
-  std::map<std::string, std::string> expected = CutFiles(disk);
+  std::map<std::string, std::string> expected = d88test::PieceFiles(disk);
   expected["PROG2"] = "kept";
   expected["OPMDRV"] = "<dir>";
   expected["NORMAL"] = "held";

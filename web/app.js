@@ -340,9 +340,9 @@ function describe(name, info, cut, report, fileCount) {
       '' :
       ` d88cut ended with exit status ${cut.status}; see its messages.`;
   if (imageCount === 0) {
-    return `${name} is not a D88 file or a raw 2D image, so nothing was ` +
-        'cut. (A raw 2D image is a file named *.2d of exactly 327,680 ' +
-        'bytes.)' + exit;
+    return `${name} is not a D88 file, a raw 2D image or an ImageDisk ` +
+        'file, so nothing was cut. (A raw 2D image is a file named *.2d of ' +
+        'exactly 327,680 bytes; an ImageDisk file is named *.imd.)' + exit;
   }
   const holds = `${name} holds ${imageCount} disk ` +
       (imageCount === 1 ? 'image' : 'images');

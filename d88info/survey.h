@@ -11,10 +11,11 @@
 // and size, interleaved sector numbers, a single-density first track and a
 // single-sided image are not findings.
 
-#ifndef TOOL_D88INFO_SURVEY_H_
-#define TOOL_D88INFO_SURVEY_H_
+#ifndef D88INFO_SURVEY_H_
+#define D88INFO_SURVEY_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,15 +80,20 @@ enum class FindingKind {
   kNoImageHeader,  // a non-empty file without a whole image header
 };
 
-// The name of a kind in the JSON report, e.g. "sector_ids".
-const char* FindingKindName(FindingKind kind);
-
 struct Finding {
   FindingKind kind;
   // The tracks it holds for, in increasing order; empty for the image or the
   // file as a whole.
   std::vector<int> tracks;
   // What it is, as the text report writes it after the tracks, ASCII.
+  std::string what;
+};
+
+// A finding of one track, before the findings of all tracks are folded
+// into Findings.
+struct TrackItem {
+  int track;
+  FindingKind kind;
   std::string what;
 };
 
@@ -137,25 +143,37 @@ struct FileSurvey {
   std::vector<Finding> findings;  // of the file as a whole
 };
 
-// Opens `path` with g_reader and fills *file.  Returns false, with *file
-// unchanged, when the file cannot be opened or its size found.
-bool SurveyFile(const char* path, FileSurvey* file);
+// Surveys files with g_reader and g_diskBuffer, one at a time, in named
+// steps: the header fields, one walk of each track with the findings of its
+// records, the boot record, the findings of the image, and the cuts of a
+// Disk A.  Holds the scratch listing of one track's records
+// (kMaxExaminedRecords of them, 1 MiB) for as long as it lives.
+class Survey {
+ public:
+  Survey();
 
-// Fills *file from the file that g_reader has open, of `size` bytes (an
-// archive member that SurveyFile cannot open by a path).
-void SurveyOpenFile(int64_t size, FileSurvey* file);
+  // Opens `path` with g_reader and fills *file.  Returns false, with *file
+  // unchanged, when the file cannot be opened or its size found.
+  bool SurveyFile(const char* path, FileSurvey* file);
 
-// Surveys image `index` of the file the last SurveyFile opened, of
-// `file_size` bytes, into *image.  Uses g_reader and g_diskBuffer; walks
-// each track's records once.
-void SurveyImage(int index, int64_t file_size, ImageSurvey* image);
+  // Fills *file from the file that g_reader has open (an archive member,
+  // which SurveyFile cannot open by a path), whose size the reader knows.
+  void SurveyOpenFile(FileSurvey* file);
 
-// "2D", "2DD", "2HD" for the media types 0x00, 0x10, 0x20; "unknown".
-const char* MediaName(int type);
+  // Surveys image `index` of the file the last SurveyFile opened into
+  // *image.  Walks each track's records once.
+  void SurveyImage(int index, ImageSurvey* image);
 
-// "ID CRC error", "data CRC error", "no address mark", "no data mark" for
-// the four error statuses; "normal" for 0x00, "deleted data" for 0x10,
-// "other" for every other value.
-const char* StatusName(uint8_t status);
+ private:
+  // Each step fills its part of *image; SurveyTracks adds the findings of
+  // each track's records to *items.
+  void SurveyHeader(int index, ImageSurvey* image);
+  void SurveyTracks(ImageSurvey* image, std::vector<TrackItem>* items);
+  void SurveyBootRecord(ImageSurvey* image);
+  void SurveyCuts(ImageSurvey* image);
 
-#endif  // TOOL_D88INFO_SURVEY_H_
+  std::unique_ptr<diskimage::SectorRecord[]> records_;
+  int64_t file_size_ = -1;
+};
+
+#endif  // D88INFO_SURVEY_H_

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "d88info/d88info.h"
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
 #include "testutil/d88_builder.h"
 #include "testutil/test_files.h"
-#include "tool/d88info.h"
 
 namespace {
 

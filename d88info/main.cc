@@ -1,4 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "tool/d88info.h"
+#include "d88info/d88info.h"
 
 int main(int argc, char** argv) { return RunD88Info(argc, argv); }

@@ -2,8 +2,8 @@
 // The d88info command: shows what D88 files hold, as d88cut sees them,
 // without writing anything.
 
-#ifndef TOOL_D88INFO_H_
-#define TOOL_D88INFO_H_
+#ifndef D88INFO_D88INFO_H_
+#define D88INFO_D88INFO_H_
 
 // Runs the command with main's arguments, printing on standard output and
 // standard error; returns the exit status: 1 for a wrong command line or a
@@ -12,4 +12,4 @@
 // more than once in a process.
 int RunD88Info(int argc, char** argv);
 
-#endif  // TOOL_D88INFO_H_
+#endif  // D88INFO_D88INFO_H_

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// The findings: the places where an image departs from its own usual
+// layout, as survey.h describes them, each check a function of its own.
+
+#ifndef D88INFO_FINDINGS_H_
+#define D88INFO_FINDINGS_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "d88info/survey.h"
+#include "diskimage/d88_reader.h"
+
+// Adds to *items the findings of the records of track index `track`: the
+// first `examined` of its `walked` records at `records`, which end at `end`
+// (from the image start) in an image whose disk size is `disk_size`.  In
+// this order: sector IDs, repeated and missing sector numbers, data
+// lengths, unreadable sectors, records past the disk size, records left
+// unexamined.
+void CheckRecords(int track, const diskimage::SectorRecord* records,
+                  int examined, int64_t walked, int64_t end, int64_t disk_size,
+                  std::vector<TrackItem>* items);
+
+// Fills image->findings from the tracks and header fields of *image and the
+// findings of its tracks' records in `items`: tracks unlike the usual shape,
+// absent tracks and, for an ImageDisk image, the record where `records_end`
+// says its walk stopped are added to them, and all are folded, one Finding
+// for each kind and text; then the findings of the image as a whole follow:
+// such a record that names no track in range, the media type, the disk
+// size after the last track (neither for an ImageDisk image, whose media
+// type the reader derives and whose size is its file's), and, for the last
+// image of a file of `file_size` bytes, where the file ends.
+void FindImageFindings(std::vector<TrackItem> items,
+                       const diskimage::ImageDiskEnd& records_end,
+                       bool last_image, int64_t file_size, ImageSurvey* image);
+
+// The name of a kind in the JSON report, e.g. "sector_ids".
+const char* FindingKindName(FindingKind kind);
+
+#endif  // D88INFO_FINDINGS_H_

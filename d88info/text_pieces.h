@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+// The pieces of text that the findings, the text report and the JSON report
+// share, each made in one place: numbers, number runs, track sets, a
+// track's shape, escaped bytes and the names of values.
+
+#ifndef D88INFO_TEXT_PIECES_H_
+#define D88INFO_TEXT_PIECES_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "d88info/survey.h"
+#include "diskimage/d88_reader.h"
+#include "tool/disk_labels.h"
+
+// The text printf makes of `format` and the arguments, at most 511 bytes.
+std::string Printf(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
+
+// "3", "1-4", "1-4, 7, 9-10" for increasing numbers.  With max_runs >= 0,
+// at most that many runs, then ", ..." where more follow.
+std::string NumberRuns(const std::vector<int>& numbers, int max_runs = -1);
+
+// "track 5", "tracks 1-69" (every index), "tracks 1-69, every odd one" (every
+// second index, three or more), otherwise "tracks 1-3, 7, 9".  The caller
+// guarantees at least one track, in increasing order.
+std::string TrackSet(const std::vector<int>& tracks);
+
+// "16 sectors, R 1-16, N 1", with ", FM" or ", FM and MFM" after it for
+// single or mixed density.
+std::string ShapeText(const TrackShape& shape);
+
+// `length` bytes, printable ASCII as it is and every other byte, and the
+// backslash itself, as \xNN.
+std::string Escaped(const char* bytes, size_t length);
+std::string Escaped(const std::string& bytes);
+
+// Every byte as two upper-case hexadecimal digits.
+std::string Hex(const std::string& bytes);
+
+// "2D", "2DD", "2HD" for the media types 0x00, 0x10, 0x20; "unknown".
+const char* MediaName(int type);
+
+// "ID CRC error", "data CRC error", "no address mark", "no data mark" for
+// the four error statuses; "normal" for 0x00, "deleted data" for 0x10,
+// "other" for every other value.
+const char* StatusName(uint8_t status);
+
+// "off" for 0, "on" for a write-protected image, "other".
+const char* WriteProtectName(int flag);
+
+// "Disk A", "Disk B", "neither".
+const char* DiskName(Disk disk);
+
+// "MFM", "FM", "mixed".
+const char* DensityName(Density density);
+
+// The format as the JSON report names it: "D88", "raw 2D", "ImageDisk".
+const char* FormatName(diskimage::ImageFormat format);
+
+// The format as the text report gives it: its name, with the geometry for a
+// raw 2D image.
+std::string FormatText(diskimage::ImageFormat format);
+
+#endif  // D88INFO_TEXT_PIECES_H_

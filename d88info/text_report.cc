@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: MIT
+#include "d88info/text_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "d88info/text_pieces.h"
+
+namespace {
+
+void PutSector(int track, int r) {
+  std::printf("track %d (C%d H%d) R%d", track, track / 2, track % 2, r);
+}
+
+// The track lines: tracks of one shape share a line while their indexes
+// step evenly, by one, or by two over absent tracks between them.
+void PutTracks(const std::vector<TrackSurvey>& tracks) {
+  if (tracks.empty()) {
+    std::puts("  tracks: none");
+    return;
+  }
+  size_t i = 0;
+  while (i < tracks.size()) {
+    std::vector<int> run = {tracks[i].index};
+    size_t j = i + 1;
+    if (j < tracks.size() && tracks[j].shape == tracks[i].shape &&
+        tracks[j].index - tracks[i].index <= 2) {
+      const int step = tracks[j].index - tracks[i].index;
+      while (j < tracks.size() && tracks[j].shape == tracks[i].shape &&
+             tracks[j].index - run.back() == step) {
+        run.push_back(tracks[j].index);
+        ++j;
+      }
+    }
+    std::printf("  %s: %s\n", TrackSet(run).c_str(),
+                ShapeText(tracks[i].shape).c_str());
+    i = j;
+  }
+}
+
+// "  deleted data: TRACKS: R LIST", tracks with the same list sharing a line.
+void PutDeleted(const std::vector<TrackSurvey>& tracks) {
+  std::vector<std::pair<std::string, std::vector<int>>> lines;
+  for (const TrackSurvey& track : tracks) {
+    if (track.deleted_r.empty()) continue;
+    std::vector<int> r = track.deleted_r;
+    std::sort(r.begin(), r.end());
+    r.erase(std::unique(r.begin(), r.end()), r.end());
+    const std::string list = NumberRuns(r);
+    auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& line) {
+      return line.first == list;
+    });
+    if (it == lines.end()) {
+      lines.push_back({list, {track.index}});
+    } else {
+      it->second.push_back(track.index);
+    }
+  }
+  for (const auto& line : lines) {
+    std::printf("  deleted data: %s: R %s\n", TrackSet(line.second).c_str(),
+                line.first.c_str());
+  }
+}
+
+void PutCut(const CutSurvey& cut) {
+  const diskimage::SpanReport& report = cut.report;
+  std::printf("  cut %s: ", cut.row->name);
+  if (cut.outcome == CutOutcome::kReads) {
+    std::printf("reads, %d bytes from ", cut.row->length);
+    PutSector(cut.row->track, cut.row->sector);
+  } else {
+    PutSector(report.stop_track, report.stop_r);
+    if (report.stop_got == 0) {
+      std::fputs(" missing", stdout);
+    } else {
+      std::printf(" short, %d of %d bytes", report.stop_got, cut.want);
+    }
+    std::fputs(cut.outcome == CutOutcome::kSkipped
+                   ? "; d88cut skips this file"
+                   : "; d88cut pads this file with zeros from here",
+               stdout);
+  }
+  // d88cut warns of unreadable sectors only in a file it writes.
+  if (report.error_pieces > 0 && cut.outcome != CutOutcome::kSkipped) {
+    if (report.error_pieces == 1) {
+      std::fputs("; holds 1 unreadable sector: ", stdout);
+    } else {
+      std::printf("; holds %d unreadable sectors, the first ",
+                  report.error_pieces);
+    }
+    PutSector(report.error_track, report.error_r);
+    std::printf(", %s (0x%02X)", StatusName(report.error_status),
+                report.error_status);
+  }
+  std::putchar('\n');
+}
+
+void PutFinding(int image, const Finding& finding) {
+  std::printf("  unusual: image %d", image);
+  if (!finding.tracks.empty()) {
+    std::printf(" %s", TrackSet(finding.tracks).c_str());
+  }
+  std::printf(": %s\n", finding.what.c_str());
+}
+
+}  // namespace
+
+void TextReport::BeginEntry(const char* path, const std::string* member) {
+  if (wrote_entry_) std::putchar('\n');
+  wrote_entry_ = true;
+  std::printf("file: %s\n", Escaped(path, std::strlen(path)).c_str());
+  if (member != nullptr) std::printf("member: %s\n", Escaped(*member).c_str());
+}
+
+void TextReport::File(const FileSurvey& file) {
+  std::printf(
+      "file size: %lld\nformat: %s\nimages: %d%s\n",
+      static_cast<long long>(file.size), FormatText(file.format).c_str(),
+      file.image_count,
+      file.image_count == diskimage::kMaxImages ? " (no more are listed)" : "");
+  for (const Finding& finding : file.findings) {
+    std::printf("unusual: %s\n", finding.what.c_str());
+  }
+}
+
+void TextReport::PassedOver() { std::puts("passed over: not a disk image"); }
+
+void PutImage(const ImageSurvey& image, diskimage::ImageFormat format) {
+  std::printf("\nimage %d\n  offset: %d\n", image.index, image.offset);
+  if (!image.header_read) {
+    std::puts("  header: unreadable");
+    return;
+  }
+  std::printf("  disk size: %lld\n", static_cast<long long>(image.disk_size));
+  std::printf("  media type: 0x%02X (%s)\n", image.media_type,
+              MediaName(image.media_type));
+  std::printf("  write protect: 0x%02X (%s)\n", image.write_protect,
+              WriteProtectName(image.write_protect));
+  std::printf("  name: \"%s\"\n", Escaped(image.name).c_str());
+  if (image.format == diskimage::ImageFormat::kImageDisk) {
+    std::printf("  comment: \"%s\"\n", Escaped(image.comment).c_str());
+  }
+  if (format == diskimage::ImageFormat::kD88 &&
+      image.table_length != diskimage::kTrackCount) {
+    std::printf("  track table: %d entries\n", image.table_length);
+  }
+  switch (image.boot) {
+    case BootRecord::kRead:
+      std::printf("  boot label: \"%s\"\n", Escaped(image.label).c_str());
+      break;
+    case BootRecord::kShort:
+      std::printf(
+          "  boot label: unreadable, track 0 (C0 H0) R1 short, %d of %d "
+          "bytes\n",
+          image.boot_got, kBootRecordSize);
+      break;
+    case BootRecord::kMissing:
+      std::puts("  boot label: unreadable, track 0 (C0 H0) R1 missing");
+      break;
+  }
+  std::printf("  disk: %s\n", DiskName(image.disk));
+  PutTracks(image.tracks);
+  PutDeleted(image.tracks);
+  for (const CutSurvey& cut : image.cuts) PutCut(cut);
+  for (const Finding& finding : image.findings) {
+    PutFinding(image.index, finding);
+  }
+  if (image.findings.empty()) std::puts("  unusual: none");
+}

@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+// The Japanese messages of d88cut, and the form each output stream gets them
+// in.
+//
+// A stream that is a terminal gets the text in the terminal's own encoding:
+// on POSIX, UTF-8 where the character set of the locale (LC_CTYPE from the
+// environment, and nothing else) is UTF-8; on Windows, UTF-16 through
+// WriteConsoleW on a console, which every console code page shows.  Anything
+// else (a pipe, a file, /dev/null, a terminal of another character set)
+// gets the Shift_JIS bytes.  Only our own fixed texts pass through here:
+// each is written once, in UTF-8, and its Shift_JIS form is derived from it
+// at compile time by a table of the characters the texts use.
+
+#ifndef TOOL_CONSOLE_TEXT_H_
+#define TOOL_CONSOLE_TEXT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Room for the Shift_JIS form of a message, its NUL included.
+constexpr size_t kMaxShiftJisText = 64;
+
+// A message in both of the encodings it is written in.
+struct JapaneseText {
+  const char* utf8;  // NUL-terminated; ASCII and the characters of the table
+  char shift_jis[kMaxShiftJisText];  // NUL-terminated
+};
+
+namespace console_text_internal {
+
+// The Shift_JIS code of each character outside ASCII that a message uses,
+// sorted by code point.
+struct ShiftJisCode {
+  char32_t code_point;
+  uint16_t shift_jis;
+};
+inline constexpr ShiftJisCode kShiftJisCodes[] = {
+    {0x3042, 0x82A0},  // あ
+    {0x304C, 0x82AA},  // が
+    {0x304D, 0x82AB},  // き
+    {0x3057, 0x82B5},  // し
+    {0x3059, 0x82B7},  // す
+    {0x305B, 0x82B9},  // せ
+    {0x305F, 0x82BD},  // た
+    {0x3067, 0x82C5},  // で
+    {0x306B, 0x82C9},  // に
+    {0x306E, 0x82CC},  // の
+    {0x306F, 0x82CD},  // は
+    {0x307E, 0x82DC},  // ま
+    {0x3081, 0x82DF},  // め
+    {0x308A, 0x82E8},  // り
+    {0x308B, 0x82E9},  // る
+    {0x3092, 0x82F0},  // を
+    {0x3093, 0x82F1},  // ん
+    {0x30A1, 0x8340},  // ァ
+    {0x30A4, 0x8343},  // イ
+    {0x30A8, 0x8347},  // エ
+    {0x30AA, 0x8349},  // オ
+    {0x30AF, 0x834E},  // ク
+    {0x30BB, 0x835A},  // セ
+    {0x30BF, 0x835E},  // タ
+    {0x30D5, 0x8374},  // フ
+    {0x30D7, 0x8376},  // プ
+    {0x30E9, 0x8389},  // ラ
+    {0x30EB, 0x838B},  // ル
+    {0x30F3, 0x8393},  // ン
+    {0x30FC, 0x815B},  // ー
+    {0x4E0D, 0x9573},  // 不
+    {0x5168, 0x9153},  // 全
+    {0x51FA, 0x8F6F},  // 出
+    {0x529B, 0x97CD},  // 力
+    {0x5B8C, 0x8AAE},  // 完
+    {0x66F8, 0x8F91},  // 書
+    {0x6A19, 0x9557},  // 標
+    {0x6E96, 0x8F80},  // 準
+    {0x8A8D, 0x9446},  // 認
+    {0x8B58, 0x8EAF},  // 識
+    {0x8FBC, 0x8D9E},  // 込
+};
+
+// Called where a text cannot be derived.  Not constexpr on purpose: reaching
+// it while a constexpr JapaneseText is being made stops the build.
+void TextNotInTable();
+
+// The code point of the UTF-8 sequence at `text`, and its length in bytes in
+// `*length`.  The caller guarantees a complete sequence of at most 3 bytes
+// (the messages have no character outside the Basic Multilingual Plane).
+constexpr char32_t DecodeUtf8(const char* text, size_t* length) {
+  const auto byte = [text](size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(text[i]));
+  };
+  if (byte(0) < 0x80) {
+    *length = 1;
+    return byte(0);
+  }
+  if ((byte(0) & 0xE0) == 0xC0) {
+    *length = 2;
+    return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+  }
+  if ((byte(0) & 0xF0) != 0xE0) TextNotInTable();
+  *length = 3;
+  return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+}
+
+constexpr uint16_t ShiftJisOf(char32_t code_point) {
+  for (const ShiftJisCode& code : kShiftJisCodes) {
+    if (code.code_point == code_point) return code.shift_jis;
+  }
+  TextNotInTable();
+  return 0;
+}
+
+}  // namespace console_text_internal
+
+// Makes the JapaneseText of `utf8`, a string literal: ASCII is kept, every
+// other character becomes its two Shift_JIS bytes.  Declare the result
+// constexpr: a character missing from the table, or a Shift_JIS form longer
+// than kMaxShiftJisText - 1 bytes, is then a compile error.
+constexpr JapaneseText MakeJapaneseText(const char* utf8) {
+  JapaneseText text{utf8, {}};
+  size_t out = 0;
+  for (size_t in = 0; utf8[in] != '\0';) {
+    size_t length = 0;
+    const char32_t c = console_text_internal::DecodeUtf8(utf8 + in, &length);
+    in += length;
+    if (out + 2 >= kMaxShiftJisText) console_text_internal::TextNotInTable();
+    if (c < 0x80) {
+      text.shift_jis[out++] = static_cast<char>(c);
+      continue;
+    }
+    const uint16_t code = console_text_internal::ShiftJisOf(c);
+    text.shift_jis[out++] = static_cast<char>(code >> 8);
+    text.shift_jis[out++] = static_cast<char>(code & 0xFF);
+  }
+  text.shift_jis[out] = '\0';
+  return text;
+}
+
+// How a message reaches one stream.
+enum class TextForm {
+  kShiftJis,      // the bytes as they have always been
+  kUtf8,          // a POSIX terminal whose character set is UTF-8
+  kConsoleUtf16,  // a Windows console, through WriteConsoleW
+};
+
+// The form for a POSIX stream: kUtf8 when `is_terminal` and `codeset` (the
+// locale's character set as nl_langinfo(CODESET) names it; may be null)
+// names UTF-8 in any spelling ("UTF-8", "utf8"), kShiftJis otherwise.
+TextForm PosixTextForm(bool is_terminal, const char* codeset);
+
+// `utf8` in UTF-16 as a Windows console is written, with each "\n" as
+// "\r\n", the line end a console stream has always written.  The caller
+// guarantees valid UTF-8 of the Basic Multilingual Plane.
+std::u16string ConsoleUtf16(const char* utf8);
+
+// The form that `stream` (stdout or stderr) takes: on POSIX by isatty and
+// the LC_CTYPE of the environment (the process's own locale is neither read
+// nor changed), on Windows by GetConsoleMode on the stream's handle.
+TextForm StreamTextForm(std::FILE* stream);
+
+#ifdef _WIN32
+// Whether the Windows handle `handle` is a console: GetConsoleMode accepts
+// it.  False for a null or invalid handle, a file, a pipe and NUL.
+bool IsConsole(void* handle);
+#endif
+
+// Writes `text` in `form` to `stream`.  A console write goes after what the
+// stream has buffered; where it fails, the Shift_JIS bytes go through the
+// stream instead, so that a failure shows in the stream's error indicator
+// (ferror) as for any other write.  Returns nothing: check ferror.
+void WriteText(std::FILE* stream, TextForm form, const JapaneseText& text);
+
+// The messages of one run of a command, to standard output and standard
+// error: each stream's form is decided at the first message written to it,
+// and kept for the life of the object, so make one for each run.
+class MessageStreams {
+ public:
+  // Writes `text` to `stream`, which must be stdout or stderr.
+  void Write(std::FILE* stream, const JapaneseText& text);
+
+ private:
+  bool decided_[2] = {false, false};
+  TextForm forms_[2] = {TextForm::kShiftJis, TextForm::kShiftJis};
+};
+
+#endif  // TOOL_CONSOLE_TEXT_H_

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// The Windows part: a console is a handle that GetConsoleMode accepts, and
+// it is written in UTF-16 with WriteConsoleW, which shows the text whatever
+// the console's code page.  A redirected stream (a file, a pipe, NUL, which
+// _isatty would call a terminal) gets the bytes.
+
+#ifdef _WIN32
+
+#include <io.h>
+#include <windows.h>
+
+#include "tool/console_text.h"
+
+bool IsConsole(void* handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         GetConsoleMode(static_cast<HANDLE>(handle), &mode) != 0;
+}
+
+namespace {
+
+void* StreamHandle(std::FILE* stream) {
+  return reinterpret_cast<void*>(_get_osfhandle(_fileno(stream)));
+}
+
+}  // namespace
+
+TextForm StreamTextForm(std::FILE* stream) {
+  return IsConsole(StreamHandle(stream)) ? TextForm::kConsoleUtf16
+                                         : TextForm::kShiftJis;
+}
+
+void WriteText(std::FILE* stream, TextForm form, const JapaneseText& text) {
+  if (form == TextForm::kConsoleUtf16) {
+    // What the stream holds goes first, so that the lines stay in order.
+    std::fflush(stream);
+    const std::u16string wide = ConsoleUtf16(text.utf8);
+    DWORD written = 0;
+    if (WriteConsoleW(static_cast<HANDLE>(StreamHandle(stream)),
+                      reinterpret_cast<const wchar_t*>(wide.data()),
+                      static_cast<DWORD>(wide.size()), &written,
+                      nullptr) != 0) {
+      return;
+    }
+  }
+  std::fputs(text.shift_jis, stream);
+}
+
+#endif  // _WIN32
