@@ -279,17 +279,14 @@ bool RecordsNotRead(const diskimage::ImageDiskEnd& end, Finding* finding) {
              kRest;
       break;
     case ImageDiskStop::kUnknownSizeCode:
-      what = Printf(
-                 "the record from byte %lld has the unknown sector size "
-                 "code %d at byte %lld",
-                 from, end.value, at) +
-             kRest;
-      break;
     case ImageDiskStop::kUnknownSectorType:
       what = Printf(
-                 "the record from byte %lld has the unknown sector type %d "
+                 "the record from byte %lld has the unknown sector %s %d "
                  "at byte %lld",
-                 from, end.value, at) +
+                 from,
+                 end.stop == ImageDiskStop::kUnknownSizeCode ? "size code"
+                                                             : "type",
+                 end.value, at) +
              kRest;
       break;
     case ImageDiskStop::kRepeatedTrack:

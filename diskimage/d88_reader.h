@@ -72,7 +72,7 @@
 // are walked once, at SelectImage, in file order: a record whose mode, size
 // code or a sector type is unknown, a second record for a track index, a
 // track index above 163 and a record the file ends inside are not read, nor
-// is anything after them (GetImageDiskStop says which and where); the
+// is anything after them (GetImageDiskEnd says which and where); the
 // tracks before them are served.
 //
 // Every format is served by the same sector operations.
@@ -100,9 +100,11 @@
 // records from the file each time, with the same results.  An ImageDisk
 // file of at most kImageDiskHoldSize bytes is read whole by SelectImage, in
 // one read, and its sectors are served from those bytes; a larger one is
-// walked through the window.  With the window, the containers' spare room
-// and the room for 64 records that each track keeps from one image to the
-// next, a reader holds less than 4 MiB.
+// walked through the window.  An ImageDisk image has at most 164 x 255
+// records, and its compressed sectors' positions take 8 bytes each.  With
+// the window (or the file held), the containers' spare room and the room
+// for 64 records that each track keeps from one image to the next, a reader
+// holds less than 4 MiB.
 //
 // The reader assumes the file does not change while it is open.  If it
 // does: the image directory stays as Open listed it and SelectImage reads

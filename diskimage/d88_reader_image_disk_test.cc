@@ -48,10 +48,7 @@ ImdTrack PlainTrack(int index, int count) {
 class ImageDiskReaderTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = dir_ / name;
-    // An empty path stops the caller at its ASSERT on Open.
-    if (!d88test::WriteFile(path, bytes)) return std::string();
-    return path;
+    return d88test::WriteIn(dir_, name, bytes);
   }
 
   TempDir dir_;

@@ -24,10 +24,7 @@ uint8_t* Bytes(std::string* s) { return reinterpret_cast<uint8_t*>(&(*s)[0]); }
 class RawReaderTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = dir_ / name;
-    // An empty path stops the caller at its ASSERT on Open.
-    if (!d88test::WriteFile(path, bytes)) return std::string();
-    return path;
+    return d88test::WriteIn(dir_, name, bytes);
   }
 
   TempDir dir_;

@@ -57,24 +57,32 @@ diskimage reads the images of a D88 file: each image's header, its
 tracks and their sectors by ID, and spans of sectors across tracks, and
 reports short and missing data as results, never by exceptions. It uses
 the C++ standard library only.
-This package holds the static library, its header and a CMake package:
-find_package(diskimage) and link diskimage::diskimage.")
+This package holds the static library, its header, a CMake package
+(find_package(diskimage), then link diskimage::diskimage) and a pkg-config
+file (pkg-config --cflags --libs diskimage).")
 
 # ---- Source tarball ---------------------------------------------------------
 # Every file of the source tree but these: version control, build trees
 # (build*/, as .gitignore has them, and out/), what npm installs, editor
-# and patch leftovers.
+# and patch leftovers.  The first three are anchored at the source directory,
+# whose path may hold any character: each one that means something in a
+# regular expression is escaped.  CPACK_VERBATIM_VARIABLES writes every value
+# into CPackConfig.cmake and CPackSourceConfig.cmake as it stands here, so
+# that cpack reads back the same regular expressions (without it a
+# backslash would be taken away a second time, and a checkout whose path
+# holds a '.' would put .git/ into the tarball).
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME d88cut-${PROJECT_VERSION})
 string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" d88cut_source_re
        "${CMAKE_CURRENT_SOURCE_DIR}")
 set(CPACK_SOURCE_IGNORE_FILES
-    "^${d88cut_source_re}/\\\\.git(/|$)"
+    "^${d88cut_source_re}/\\.git(/|$)"
     "^${d88cut_source_re}/build[^/]*/"
     "^${d88cut_source_re}/out/"
     "/node_modules/"
     "/_CPack_Packages/"
-    "~$" "\\\\.sw[op]$" "/\\\\.#" "/#[^/]*#$" "\\\\.orig$" "\\\\.rej$"
-    "/\\\\.DS_Store$")
+    "~$" "\\.sw[op]$" "/\\.#" "/#[^/]*#$" "\\.orig$" "\\.rej$"
+    "/\\.DS_Store$")
 
 include(CPack)

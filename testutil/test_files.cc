@@ -54,6 +54,12 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return false;
 }
 
+std::string WriteIn(const TempDir& dir, const std::string& name,
+                    const std::string& bytes) {
+  const std::string path = dir / name;
+  return WriteFile(path, bytes) ? path : std::string();
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in),

@@ -31,6 +31,11 @@ class TempDir {
 // test failure naming the path and returns false: call it as
 // ASSERT_TRUE(WriteFile(...)) so that the test stops there.
 [[nodiscard]] bool WriteFile(const std::string& path, const std::string& bytes);
+// Writes `bytes` to the file `name` in `dir` and returns its path; on
+// failure an empty path (WriteFile has recorded the test failure), which
+// stops a caller at its ASSERT on opening it.
+std::string WriteIn(const TempDir& dir, const std::string& name,
+                    const std::string& bytes);
 // The whole file; an empty string when it cannot be read.
 std::string ReadFile(const std::string& path);
 
