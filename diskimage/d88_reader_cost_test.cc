@@ -22,6 +22,7 @@
 #include "diskimage/d88_reader.h"
 #include "gtest/gtest.h"
 #include "testutil/d88_builder.h"
+#include "testutil/imd_builder.h"
 #include "testutil/test_files.h"
 
 namespace {
@@ -167,6 +168,35 @@ TEST_F(ReaderCostTest, ASpanIsReadAheadInOneGo) {
         static_cast<size_t>(span.r - 1 + span.sectors) * kRecordBytes + 16);
     EXPECT_EQ(file_.MostReadsOfAByte(), 1);
     EXPECT_EQ(file_.moves, span.track == 0 ? 0 : 1);
+  }
+}
+
+// An ImageDisk file has no track table: SelectImage reads it whole, once,
+// and walks its records from memory, so a Disk A's cut reads nothing more.
+// Only the four bytes of the signature, which Open looks at, are read twice.
+TEST(ImageDiskCostTest, ACutReadsTheFileOnce) {
+  CountingFile file;
+  file.bytes = d88test::ImageDisk(d88test::SampleDiskA());
+  D88Reader reader;
+  ASSERT_TRUE(reader.OpenStream(file.Open(), "disk.imd"));
+  ASSERT_EQ(reader.GetFormat(), diskimage::ImageFormat::kImageDisk);
+  ASSERT_TRUE(reader.SelectImage(0));
+  reader.SetSectorRange(1, 16);
+  struct Span {
+    int track, r, sectors;
+  };
+  const Span spans[] = {{0, 1, 1},   {0, 2, 55},  {67, 5, 48}, {45, 1, 8},
+                        {3, 9, 144}, {42, 1, 48}, {70, 5, 136}};
+  std::vector<uint8_t> dest(144 * 256);
+  for (const Span& span : spans) {
+    ASSERT_EQ(reader.ReadSectors(span.track, span.track / 2, span.track % 2,
+                                 span.r, 1, dest.data(), span.sectors * 256),
+              span.sectors * 256)
+        << span.track;
+  }
+  EXPECT_EQ(file.BytesRead(), file.bytes.size() + 4);
+  for (size_t i = 0; i < file.bytes.size(); ++i) {
+    ASSERT_EQ(file.times_read[i], i < 4 ? 2 : 1) << "byte " << i;
   }
 }
 

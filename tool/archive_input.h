@@ -23,9 +23,10 @@
 #define TOOL_ARCHIVE_INPUT_H_
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "diskimage/d88_reader.h"
 
@@ -60,11 +61,15 @@ extern const char kNoArchiveSupportText[];
 extern const char kNoDiskImageText[];
 
 enum class MemberState {
-  kImage,       // a disk image: `bytes` holds it, and g_reader has it open
+  kImage,       // a disk image: `data` holds it, and the reader has it open
   kPassedOver,  // not a disk image (by its name, or not a regular file)
   kEncrypted,   // a disk image whose data is encrypted; not read
   kTooLarge,    // a disk image over kMaxMemberSize; not read in full
   kUnreadable,  // a disk image whose data could not be read; see `error`
+};
+
+struct FreeMemory {
+  void operator()(uint8_t* p) const { std::free(p); }
 };
 
 struct ArchiveMember {
@@ -72,8 +77,11 @@ struct ArchiveMember {
   std::string name;     // as the archive gives it, bytes unchanged
   int64_t stated_size;  // the size the archive states; -1 when none
   MemberState state;
-  std::vector<uint8_t> bytes;  // the member's data, for kImage
-  std::string error;           // the library's words, for kUnreadable
+  // The member's data, for kImage: `size` bytes at `data`, released with
+  // std::free.
+  std::unique_ptr<uint8_t, FreeMemory> data;
+  size_t size = 0;
+  std::string error;  // the library's words, for kUnreadable
 };
 
 // What a walk of an archive came to.

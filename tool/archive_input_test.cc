@@ -315,6 +315,23 @@ TEST_F(ArchiveTest, DamagedArchivesSayWhereTheyBreak) {
   EXPECT_EQ(cut.err.substr(cut.err.size() - end.size()), end) << cut.err;
   EXPECT_TRUE(Outputs(dir_, {"a.d88", "b.d88", "readme.txt"}).empty());
 
+  // A zip written to a pipe (each member's sizes after its data), its
+  // central directory cut off: the members, which state no size, are read
+  // to their ends and both disks are cut; then the damage.
+  ASSERT_NO_FATAL_FAILURE(Shell(
+      dir_,
+      "zip -q - b.d88 a.d88 > piped.zip && "
+      "head -c $(tail -c 6 piped.zip | head -c 4 | od -An -tu4) piped.zip "
+      "> nocd.zip"));
+  const RunResult nocd = RunIn(dir_, D88CUT_BINARY, {"d88cut", "nocd.zip"});
+  EXPECT_EQ(nocd.exit_status, 1);
+  EXPECT_EQ(nocd.out, kBothDisks);
+  const std::string after = "d88cut: nocd.zip: damaged archive after a.d88: ";
+  EXPECT_EQ(nocd.err.substr(0, after.size()), after) << nocd.err;
+  EXPECT_EQ(nocd.err.find('\n'), nocd.err.size() - 1) << nocd.err;
+  EXPECT_TRUE(Outputs(dir_, {"a.d88", "b.d88", "readme.txt"}) ==
+              CutFiles(disk_a_));
+
   // A zip signature and nothing of a zip after it.
   ASSERT_TRUE(d88test::WriteFile(
       dir_ / "junk.zip", std::string("PK\3\4", 4) + std::string(100, '\x55')));

@@ -6,18 +6,34 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "tool/archive_input.h"
 
 namespace {
 
-// Bytes asked of the library per read of a member's data.
+// Bytes the library reads of the archive at once, and the first block of a
+// member that states no size.
 constexpr size_t kReadChunk = 256 * 1024;
+#ifdef MADV_HUGEPAGE
+// The size of a transparent huge page on the systems that have them.
+constexpr size_t kHugePage = 2 * 1024 * 1024;
+#endif
+constexpr size_t kMaxSize = static_cast<size_t>(kMaxMemberSize);
 
+// What the library says of its last failure; the system's words for its
+// error number where it says nothing.
 std::string LibraryError(struct archive* archive) {
   const char* text = archive_error_string(archive);
-  return text != nullptr ? text : "unknown error";
+  if (text != nullptr) return text;
+  const int error = archive_errno(archive);
+  return error != 0 ? std::strerror(error) : "the library gives no reason";
 }
 
 void SupportKind(struct archive* archive, ArchiveKind kind) {
@@ -42,54 +58,83 @@ void SupportKind(struct archive* archive, ArchiveKind kind) {
   }
 }
 
-// Reads the data of the current entry into member->bytes, up to
+// Room for `size` bytes of a member, or null.  Where the system has
+// transparent huge pages, a member of megabytes is held in them: taking
+// its memory page by page costs more than decompressing it.
+uint8_t* Allocate(size_t size) {
+#ifdef MADV_HUGEPAGE
+  if (size >= kHugePage) {
+    const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = nullptr;
+    if (posix_memalign(&p, kHugePage, rounded) != 0) return nullptr;
+    madvise(p, rounded, MADV_HUGEPAGE);  // only advice: failure is harmless
+    return static_cast<uint8_t*>(p);
+  }
+#endif
+  return static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
+}
+
+// Forgets the bytes read of a member, and frees them.
+void DropBytes(ArchiveMember* member) {
+  member->data.reset();
+  member->size = 0;
+}
+
+// Reads the data of the current entry into member->data, up to
 // kMaxMemberSize.  Sets the member's state; returns false when the library
-// can read nothing more of the archive.
+// can read nothing more of the archive.  A member whose size is stated is
+// read straight into a block of that size (and one byte more, to see that
+// it ends there); one that states none, or a wrong one, into blocks that
+// double as it grows, and is stopped past the limit.
 bool ReadMemberData(struct archive* archive, ArchiveMember* member) {
   if (member->stated_size > kMaxMemberSize) {
     member->state = MemberState::kTooLarge;
     return true;
   }
-  if (member->stated_size > 0) {
-    member->bytes.reserve(static_cast<size_t>(member->stated_size));
-  }
-  size_t got = 0;
+  size_t capacity = member->stated_size >= 0
+                        ? static_cast<size_t>(member->stated_size) + 1
+                        : kReadChunk;
+  member->data.reset(Allocate(capacity));
   for (;;) {
-    // A member that states no size, or a wrong one, is read in chunks, and
-    // stopped one byte past the limit.
-    const size_t room = static_cast<size_t>(kMaxMemberSize) + 1 - got;
-    const size_t want = room < kReadChunk ? room : kReadChunk;
-    member->bytes.resize(got + want);
-    const la_ssize_t n =
-        archive_read_data(archive, member->bytes.data() + got, want);
+    if (member->data == nullptr) {
+      member->state = MemberState::kUnreadable;
+      member->error = "out of memory";
+      member->size = 0;
+      return true;
+    }
+    const la_ssize_t n = archive_read_data(
+        archive, member->data.get() + member->size, capacity - member->size);
     if (n < 0) {
-      member->bytes.clear();
+      DropBytes(member);
       member->state = MemberState::kUnreadable;
       member->error = LibraryError(archive);
       return n != ARCHIVE_FATAL;
     }
-    got += static_cast<size_t>(n);
-    if (got > static_cast<size_t>(kMaxMemberSize)) {
-      member->bytes.clear();
+    if (n == 0) break;
+    member->size += static_cast<size_t>(n);
+    if (member->size > kMaxSize) {
+      DropBytes(member);
       member->state = MemberState::kTooLarge;
       return true;
     }
-    if (n == 0) break;
+    if (member->size == capacity) {
+      capacity = capacity * 2 < kMaxSize + 1 ? capacity * 2 : kMaxSize + 1;
+      uint8_t* larger = Allocate(capacity);
+      if (larger != nullptr) {
+        std::memcpy(larger, member->data.get(), member->size);
+      }
+      member->data.reset(larger);
+    }
   }
-  member->bytes.resize(got);
-  member->bytes.shrink_to_fit();
   member->state = MemberState::kImage;
   return true;
 }
 
 // Opens the member's bytes in `reader` under the member's name.
 bool OpenInReader(const ArchiveMember& member, diskimage::D88Reader* reader) {
-  // An empty member is an empty stream (glibc takes a size of 0 over any
-  // buffer), which holds no image, as an empty file holds none.
-  static uint8_t empty[1];
-  uint8_t* data =
-      member.bytes.empty() ? empty : const_cast<uint8_t*>(member.bytes.data());
-  std::FILE* stream = fmemopen(data, member.bytes.size(), "rb");
+  // An empty member is an empty stream (glibc takes a size of 0), which
+  // holds no image, as an empty file holds none.
+  std::FILE* stream = fmemopen(member.data.get(), member.size, "rb");
   return stream != nullptr && reader->OpenStream(stream, member.name.c_str());
 }
 

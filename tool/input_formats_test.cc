@@ -172,22 +172,53 @@ TEST(ImageDiskInputTest, ImageDiskFilesCutAsTheirD88Twins) {
     EXPECT_TRUE(outcome.files ==
                 (test.want != nullptr ? test.want->files : none.files));
   }
+}
 
-  // Cut inside the record of track 60 (of 80): the tracks before it are
-  // served, so PROG2 and POCO (from tracks 67 and 70) are skipped without a
-  // word, and the other four are cut as from the whole file.
-  const Outcome cut = CutAs("cut.imd", imd.substr(0, imd.size() * 60 / 80));
-  EXPECT_EQ(cut.result.exit_status, 0);
-  EXPECT_EQ(cut.result.out, std::string(d88test::kDiskAMessage) +
-                                "cutting ... PROG1\n"
-                                "cutting ... OPMDRV\n"
-                                "cutting ... NORMAL\n"
-                                "cutting ... SASURAI\n");
-  EXPECT_EQ(cut.result.err, "");
-  std::map<std::string, std::string> four = twin.files;
-  four.erase("PROG2");
-  four.erase("POCO");
-  EXPECT_TRUE(cut.files == four);
+// An ImageDisk Disk A cut short at every record boundary and inside every
+// record: the tracks whose records are whole are served, so a piece is cut
+// when all its tracks are, padded with zeros (and a warning) when it breaks
+// off at the first track that is not, and skipped when it starts there.
+TEST(ImageDiskInputTest, EveryCutServesTheTracksBeforeIt) {
+  const ImageBuilder disk = Disk(2, d88test::kDiskALabelBytes);
+  const std::string imd = d88test::ImageDisk(disk);
+  std::vector<size_t> ends = {
+      d88test::ImdHeader(d88test::ImdOptions().comment).size()};
+  for (const d88test::ImdTrack& track : d88test::ImdTracks(disk)) {
+    ends.push_back(ends.back() + d88test::ImdRecord(track).size());
+  }
+  ASSERT_EQ(ends.back(), imd.size());
+  for (int whole_tracks = 1; whole_tracks <= 80; ++whole_tracks) {
+    // At the end of a record, and halfway into the next one.
+    const size_t at = ends[static_cast<size_t>(whole_tracks)];
+    for (const size_t length : {at, at + 2000}) {
+      if (length > imd.size()) continue;
+      SCOPED_TRACE(std::to_string(whole_tracks) + " whole tracks, " +
+                   std::to_string(length) + " bytes");
+      std::string out = d88test::kDiskAMessage;
+      std::string err;
+      std::map<std::string, std::string> files;
+      for (const d88test::Piece& piece : d88test::kPieces) {
+        const std::vector<std::pair<int, int>> sectors =
+            d88test::PieceSectors(piece);
+        int served = 0;
+        while (served < static_cast<int>(sectors.size()) &&
+               sectors[static_cast<size_t>(served)].first < whole_tracks) {
+          ++served;
+        }
+        if (served == 0) continue;
+        out += std::string("cutting ... ") + piece.name + "\n";
+        files[piece.name] = d88test::PieceFile(disk, piece, served);
+        if (served < static_cast<int>(sectors.size())) {
+          err += piece.name + std::string(d88test::kIncompleteMessage);
+        }
+      }
+      const Outcome outcome = CutAs("cut.imd", imd.substr(0, length));
+      EXPECT_EQ(outcome.result.exit_status, 0);
+      EXPECT_EQ(outcome.result.out, out);
+      EXPECT_EQ(outcome.result.err, err);
+      EXPECT_TRUE(outcome.files == files);
+    }
+  }
 }
 
 TEST(ShortTrackTableTest, A160EntryTableCutsAsThe164EntryTwin) {
