@@ -60,8 +60,7 @@ struct Options {
 // error, and --help goes before --version.
 Options ParseOptions(int argc, char** argv) {
   Options options;
-  CommandLine args(argc, argv, kOptions,
-                   static_cast<int>(sizeof(kOptions) / sizeof(kOptions[0])));
+  CommandLine args(argc, argv, kOptions);
   for (Argument arg = args.Next(); arg.kind != Argument::Kind::kEnd;
        arg = args.Next()) {
     switch (arg.kind) {

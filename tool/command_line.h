@@ -51,6 +51,10 @@ class CommandLine {
   // Next.
   CommandLine(int argc, char** argv, const OptionSpec* options,
               int option_count);
+  // The same for a command's table of options.
+  template <int N>
+  CommandLine(int argc, char** argv, const OptionSpec (&options)[N])
+      : CommandLine(argc, argv, options, N) {}
 
   // The next argument, in command-line order; kEnd once all are handed out,
   // and on every call after that.

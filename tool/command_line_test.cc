@@ -24,7 +24,7 @@ std::vector<std::string> Parse(std::vector<std::string> args) {
   args.insert(args.begin(), "cmd");
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(&arg[0]);
-  CommandLine line(static_cast<int>(argv.size()), argv.data(), kOptions, 2);
+  CommandLine line(static_cast<int>(argv.size()), argv.data(), kOptions);
   std::vector<std::string> got;
   for (Argument arg = line.Next(); arg.kind != Argument::Kind::kEnd;
        arg = line.Next()) {

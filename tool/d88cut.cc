@@ -85,8 +85,7 @@ struct Invocation {
 Invocation ParseCommandLine(int argc, char** argv) {
   Invocation line;
   int operands = 0;
-  CommandLine args(argc, argv, kOptions,
-                   static_cast<int>(sizeof(kOptions) / sizeof(kOptions[0])));
+  CommandLine args(argc, argv, kOptions);
   for (Argument arg = args.Next(); arg.kind != Argument::Kind::kEnd;
        arg = args.Next()) {
     switch (arg.kind) {
