@@ -51,9 +51,6 @@ ArchiveKind ArchiveKindOfFile(const char* path);
 // Whether a member named `name` is a disk image by its name (see above).
 bool IsDiskImageName(const std::string& name);
 
-// True when this build reads archives (it was built with libarchive).
-bool ArchivesSupported();
-
 // The text both commands write after "PROG: FILE: " for an archive that this
 // build cannot read.
 extern const char kNoArchiveSupportText[];
@@ -73,7 +70,6 @@ struct FreeMemory {
 };
 
 struct ArchiveMember {
-  int index = 0;        // 0 for the first member, in archive order
   std::string name;     // as the archive gives it, bytes unchanged
   int64_t stated_size;  // the size the archive states; -1 when none
   MemberState state;

@@ -140,8 +140,6 @@ bool OpenInReader(const ArchiveMember& member, diskimage::D88Reader* reader) {
 
 }  // namespace
 
-bool ArchivesSupported() { return true; }
-
 ArchiveWalk WalkArchive(
     const char* path, diskimage::D88Reader* reader,
     const std::function<void(const ArchiveMember&)>& visit) {
@@ -163,15 +161,14 @@ ArchiveWalk WalkArchive(
     const int status = archive_read_next_header(archive, &entry);
     if (status == ARCHIVE_EOF) break;
     // A warning (a name in a character set the locale cannot show, say)
-    // leaves the entry usable.
-    if (status < ARCHIVE_WARN) {
+    // leaves the entry usable; anything else (a retry too) ends the walk.
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
       walk.damage = index == 0 ? "damaged archive: "
                                : "damaged archive after " + last_name + ": ";
       walk.damage += LibraryError(archive);
       break;
     }
     ArchiveMember member;
-    member.index = index;
     const char* name = archive_entry_pathname(entry);
     member.name = name != nullptr ? name : "";
     last_name = member.name;

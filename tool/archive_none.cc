@@ -4,8 +4,6 @@
 
 #include "tool/archive_input.h"
 
-bool ArchivesSupported() { return false; }
-
 ArchiveWalk WalkArchive(const char*, diskimage::D88Reader*,
                         const std::function<void(const ArchiveMember&)>&) {
   ArchiveWalk walk;
