@@ -575,8 +575,11 @@ TEST_F(D88InfoTest, RealFilesKeepTheirUsualLayout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string path = real + "/" + c.file;
-    const RunResult result = RunArgs({"d88info", path});
+    // Run in the fixtures folder on the bare name, so that the report's
+    // file line is the same wherever the checkout lies (a non-ASCII
+    // directory would be escaped in it).
+    const RunResult result =
+        d88test::Run(D88INFO_BINARY, {"d88info", c.file}, real);
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.err, "");
     // The boot label is whatever the disk's own boot code holds (or none,
@@ -598,7 +601,7 @@ TEST_F(D88InfoTest, RealFilesKeepTheirUsualLayout) {
       EXPECT_EQ(label_line.substr(label_line.size() - 2), "\"\n");
     }
     EXPECT_EQ(result.out.substr(0, label) + result.out.substr(label_end + 1),
-              "file: " + path + "\n" + c.header + c.rest);
+              std::string("file: ") + c.file + "\n" + c.header + c.rest);
   }
 }
 
