@@ -38,8 +38,14 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_COMMANDS_PACKAGE_NAME d88cut)
 set(CPACK_DEBIAN_COMMANDS_PACKAGE_SECTION utils)
-# The dependencies come from the shared libraries the programs link.
+# The dependencies come from the shared libraries the programs link, and
+# libarchive, which they load when they first meet an archive
+# (tool/archive_libarchive.cc) and so do not link; 3.2 is the first with
+# every call they make, 3.2.1 what the library's symbols file names.
 set(CPACK_DEBIAN_COMMANDS_PACKAGE_SHLIBDEPS ON)
+if(D88CUT_ARCHIVES)
+  set(CPACK_DEBIAN_COMMANDS_PACKAGE_DEPENDS "libarchive13 (>= 3.2.1)")
+endif()
 set(CPACK_DEBIAN_COMMANDS_DESCRIPTION
 "cut the data files out of D88 floppy-disk images
 d88cut lists the floppy-disk images in a D88 file, recognises two disks

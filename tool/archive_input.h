@@ -102,7 +102,10 @@ struct ArchiveWalk {
 // Each member's data is read once and freed before the next is read.
 //
 // In a build without archive support, calls nothing and returns a walk
-// whose damage is kNoArchiveSupportText.
+// whose damage is kNoArchiveSupportText.  Where the archive library is loaded
+// when the first archive is read and cannot be, calls nothing and returns a
+// walk whose damage is "an archive; the archive library cannot be loaded: "
+// and what the system said.
 ArchiveWalk WalkArchive(const char* path, diskimage::D88Reader* reader,
                         const std::function<void(const ArchiveMember&)>& visit);
 

@@ -2,9 +2,15 @@
 // WalkArchive through libarchive: the one format the name gives (every tar
 // name with the gzip, xz and bzip2 filters), each disk-image member read
 // into memory and handed to the reader on a memory stream.
+//
+// The library is loaded when the first archive is read, not when the
+// program starts: libarchive brings some fifteen libraries with it (the C++
+// runtime and ICU among them), whose loading took three times as long as
+// the rest of a run on a disk image.
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <dlfcn.h>
 
 #if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
@@ -18,6 +24,75 @@
 
 namespace {
 
+// The library's calls that the walk makes.
+#define D88CUT_LIBARCHIVE_CALLS(X)     \
+  X(archive_entry_filetype)            \
+  X(archive_entry_is_data_encrypted)   \
+  X(archive_entry_pathname)            \
+  X(archive_entry_size)                \
+  X(archive_entry_size_is_set)         \
+  X(archive_errno)                     \
+  X(archive_error_string)              \
+  X(archive_read_data)                 \
+  X(archive_read_free)                 \
+  X(archive_read_new)                  \
+  X(archive_read_next_header)          \
+  X(archive_read_open_filename)        \
+  X(archive_read_support_filter_bzip2) \
+  X(archive_read_support_filter_gzip)  \
+  X(archive_read_support_filter_xz)    \
+  X(archive_read_support_format_7zip)  \
+  X(archive_read_support_format_lha)   \
+  X(archive_read_support_format_tar)   \
+  X(archive_read_support_format_zip)
+
+// The library's calls, each with the type its header declares.
+struct LibArchive {
+#define D88CUT_DECLARE_CALL(name) decltype(&::name) name;
+  D88CUT_LIBARCHIVE_CALLS(D88CUT_DECLARE_CALL)
+#undef D88CUT_DECLARE_CALL
+};
+
+// The library, loaded at the first call; null when it cannot be, with what
+// the system said in *error.
+const LibArchive* LoadLibArchive(std::string* error) {
+  static LibArchive library;
+  static std::string load_error;
+  static bool tried = false;
+  static bool loaded = false;
+  if (!tried) {
+    tried = true;
+    void* handle = dlopen(D88CUT_LIBARCHIVE_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      const char* text = dlerror();
+      load_error = text != nullptr ? text : D88CUT_LIBARCHIVE_SONAME;
+    }
+    loaded = handle != nullptr;
+#define D88CUT_LOAD_CALL(name)                                                \
+  if (loaded) {                                                               \
+    library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+    if (library.name == nullptr) {                                            \
+      load_error = std::string(D88CUT_LIBARCHIVE_SONAME) + " lacks " #name;   \
+      loaded = false;                                                         \
+    }                                                                         \
+  }
+    D88CUT_LIBARCHIVE_CALLS(D88CUT_LOAD_CALL)
+#undef D88CUT_LOAD_CALL
+  }
+  if (!loaded) {
+    *error = load_error;
+    return nullptr;
+  }
+  return &library;
+}
+
+const LibArchive* lib = nullptr;  // set by WalkArchive before any call
+
+// What a walk says when the library cannot be loaded; the system's words
+// follow.
+constexpr char kLibraryMissingText[] =
+    "an archive; the archive library cannot be loaded: ";
+
 // Bytes the library reads of the archive at once, and the first block of a
 // member that states no size.
 constexpr size_t kReadChunk = 256 * 1024;
@@ -30,9 +105,9 @@ constexpr size_t kMaxSize = static_cast<size_t>(kMaxMemberSize);
 // What the library says of its last failure; the system's words for its
 // error number where it says nothing.
 std::string LibraryError(struct archive* archive) {
-  const char* text = archive_error_string(archive);
+  const char* text = lib->archive_error_string(archive);
   if (text != nullptr) return text;
-  const int error = archive_errno(archive);
+  const int error = lib->archive_errno(archive);
   return error != 0 ? std::strerror(error) : "the library gives no reason";
 }
 
@@ -41,19 +116,19 @@ void SupportKind(struct archive* archive, ArchiveKind kind) {
     case ArchiveKind::kNone:
       break;
     case ArchiveKind::kZip:
-      archive_read_support_format_zip(archive);
+      lib->archive_read_support_format_zip(archive);
       break;
     case ArchiveKind::kLzh:
-      archive_read_support_format_lha(archive);
+      lib->archive_read_support_format_lha(archive);
       break;
     case ArchiveKind::k7z:
-      archive_read_support_format_7zip(archive);
+      lib->archive_read_support_format_7zip(archive);
       break;
     case ArchiveKind::kTar:
-      archive_read_support_format_tar(archive);
-      archive_read_support_filter_gzip(archive);
-      archive_read_support_filter_xz(archive);
-      archive_read_support_filter_bzip2(archive);
+      lib->archive_read_support_format_tar(archive);
+      lib->archive_read_support_filter_gzip(archive);
+      lib->archive_read_support_filter_xz(archive);
+      lib->archive_read_support_filter_bzip2(archive);
       break;
   }
 }
@@ -102,7 +177,7 @@ bool ReadMemberData(struct archive* archive, ArchiveMember* member) {
       member->size = 0;
       return true;
     }
-    const la_ssize_t n = archive_read_data(
+    const la_ssize_t n = lib->archive_read_data(
         archive, member->data.get() + member->size, capacity - member->size);
     if (n < 0) {
       DropBytes(member);
@@ -144,21 +219,28 @@ ArchiveWalk WalkArchive(
     const char* path, diskimage::D88Reader* reader,
     const std::function<void(const ArchiveMember&)>& visit) {
   ArchiveWalk walk;
-  struct archive* archive = archive_read_new();
+  std::string load_error;
+  lib = LoadLibArchive(&load_error);
+  if (lib == nullptr) {
+    walk.damage = kLibraryMissingText + load_error;
+    return walk;
+  }
+  struct archive* archive = lib->archive_read_new();
   if (archive == nullptr) {
     walk.damage = "damaged archive: out of memory";
     return walk;
   }
   SupportKind(archive, ArchiveKindOfFile(path));
-  if (archive_read_open_filename(archive, path, kReadChunk) != ARCHIVE_OK) {
+  if (lib->archive_read_open_filename(archive, path, kReadChunk) !=
+      ARCHIVE_OK) {
     walk.damage = "damaged archive: " + LibraryError(archive);
-    archive_read_free(archive);
+    lib->archive_read_free(archive);
     return walk;
   }
   std::string last_name;
   for (int index = 0;; ++index) {
     struct archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(archive, &entry);
+    const int status = lib->archive_read_next_header(archive, &entry);
     if (status == ARCHIVE_EOF) break;
     // A warning (a name in a character set the locale cannot show, say)
     // leaves the entry usable; anything else (a retry too) ends the walk.
@@ -169,17 +251,18 @@ ArchiveWalk WalkArchive(
       break;
     }
     ArchiveMember member;
-    const char* name = archive_entry_pathname(entry);
+    const char* name = lib->archive_entry_pathname(entry);
     member.name = name != nullptr ? name : "";
     last_name = member.name;
-    member.stated_size =
-        archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+    member.stated_size = lib->archive_entry_size_is_set(entry)
+                             ? lib->archive_entry_size(entry)
+                             : -1;
     member.state = MemberState::kPassedOver;
     bool readable = true;
-    if (archive_entry_filetype(entry) == AE_IFREG &&
+    if (lib->archive_entry_filetype(entry) == AE_IFREG &&
         IsDiskImageName(member.name)) {
       ++walk.image_members;
-      if (archive_entry_is_data_encrypted(entry)) {
+      if (lib->archive_entry_is_data_encrypted(entry)) {
         member.state = MemberState::kEncrypted;
       } else {
         readable = ReadMemberData(archive, &member);
@@ -199,6 +282,6 @@ ArchiveWalk WalkArchive(
       break;
     }
   }
-  archive_read_free(archive);
+  lib->archive_read_free(archive);
   return walk;
 }
