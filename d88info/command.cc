@@ -106,7 +106,7 @@ void ReportSurveyed(const char* path, const std::string* member,
     if (out->json != nullptr) {
       out->json->Image(image);
     } else {
-      PutImage(image, file.format);
+      PutImage(image);
     }
   }
   if (out->json != nullptr) out->json->EndFile();

@@ -33,6 +33,7 @@ std::string NominalText(int n) {
 // The records of one track as the checks below see them.
 struct TrackRecords {
   int track;
+  const TrackShape* shape;  // of the examined records
   const SectorRecord* records;
   int examined;
   std::vector<TrackItem>* items;
@@ -83,12 +84,8 @@ void CheckSectorIds(const TrackRecords& t) {
 void CheckSectorNumbers(const TrackRecords& t) {
   // Only the numbers from the least to the greatest can repeat or be
   // missing: the counts are kept and looked at over that range alone.
-  int min_r = 255;
-  int max_r = 0;
-  for (int i = 0; i < t.examined; ++i) {
-    min_r = std::min<int>(min_r, t.records[i].r);
-    max_r = std::max<int>(max_r, t.records[i].r);
-  }
+  const int min_r = t.shape->min_r;
+  const int max_r = t.shape->max_r;
   int times[256];
   std::fill(times + min_r, times + max_r + 1, 0);
   for (int i = 0; i < t.examined; ++i) ++times[t.records[i].r];
@@ -152,19 +149,36 @@ void CheckUnreadable(const TrackRecords& t) {
             unreadable);
 }
 
+// The first and last present track index of each side (index % 2); -1 for
+// a side without tracks.
+struct SideEnds {
+  int first[2] = {-1, -1};
+  int last[2] = {-1, -1};
+
+  bool IsFirst(const TrackSurvey& track) const {
+    return track.index == first[track.index % 2];
+  }
+};
+
+// The tracks are in index order.
+SideEnds EndsOfSides(const std::vector<TrackSurvey>& tracks) {
+  SideEnds ends;
+  for (const TrackSurvey& track : tracks) {
+    const int side = track.index % 2;
+    if (ends.first[side] < 0) ends.first[side] = track.index;
+    ends.last[side] = track.index;
+  }
+  return ends;
+}
+
 // The shape most tracks share, the first track of each side left out (boot
 // and directory tracks often differ); the earliest of equal counts.  Null
 // when no other track is present.
-const TrackShape* UsualShape(const std::vector<TrackSurvey>& tracks) {
-  int first_of_side[2] = {-1, -1};
-  for (const TrackSurvey& track : tracks) {
-    if (first_of_side[track.index % 2] < 0) {
-      first_of_side[track.index % 2] = track.index;
-    }
-  }
+const TrackShape* UsualShape(const std::vector<TrackSurvey>& tracks,
+                             const SideEnds& ends) {
   std::vector<std::pair<const TrackShape*, int>> counts;
   for (const TrackSurvey& track : tracks) {
-    if (track.index == first_of_side[track.index % 2]) continue;
+    if (ends.IsFirst(track)) continue;
     auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) {
       return *c.first == track.shape;
     });
@@ -187,14 +201,11 @@ const TrackShape* UsualShape(const std::vector<TrackSurvey>& tracks) {
 
 // Tracks unlike the usual shape, where no repeated or missing sector number
 // already says how; the first track of each side is left out.
-void CheckShapes(const std::vector<TrackSurvey>& tracks,
+void CheckShapes(const std::vector<TrackSurvey>& tracks, const SideEnds& ends,
                  const TrackShape* usual, std::vector<TrackItem>* items) {
   if (usual == nullptr) return;
-  int first_of_side[2] = {-1, -1};
   for (const TrackSurvey& track : tracks) {
-    const int side = track.index % 2;
-    if (first_of_side[side] < 0) first_of_side[side] = track.index;
-    if (track.index == first_of_side[side] || track.shape == *usual) continue;
+    if (ends.IsFirst(track) || track.shape == *usual) continue;
     const bool explained =
         std::any_of(items->begin(), items->end(), [&](const TrackItem& item) {
           return item.track == track.index &&
@@ -210,20 +221,14 @@ void CheckShapes(const std::vector<TrackSurvey>& tracks,
 }
 
 // Tracks missing between present tracks of the same side.
-void CheckAbsentTracks(const std::vector<TrackSurvey>& tracks, int table_length,
+void CheckAbsentTracks(const std::vector<TrackSurvey>& tracks,
+                       const SideEnds& ends, int table_length,
                        std::vector<TrackItem>* items) {
-  int first_of_side[2] = {-1, -1};
-  int last_of_side[2] = {-1, -1};
   std::vector<bool> present(static_cast<size_t>(table_length), false);
-  for (const TrackSurvey& track : tracks) {
-    const int side = track.index % 2;
-    if (first_of_side[side] < 0) first_of_side[side] = track.index;
-    last_of_side[side] = track.index;
-    present[track.index] = true;
-  }
+  for (const TrackSurvey& track : tracks) present[track.index] = true;
   for (int side = 0; side < 2; ++side) {
-    for (int t = first_of_side[side] + 2;
-         first_of_side[side] >= 0 && t < last_of_side[side]; t += 2) {
+    for (int t = ends.first[side] + 2;
+         ends.first[side] >= 0 && t < ends.last[side]; t += 2) {
       if (!present[t]) {
         items->push_back({t, FindingKind::kAbsentTrack,
                           "absent, between present tracks of its side"});
@@ -369,10 +374,12 @@ void CheckFileEnd(int64_t file_size, ImageSurvey* image) {
 
 }  // namespace
 
-void CheckRecords(int track, const SectorRecord* records, int examined,
-                  int64_t walked, int64_t end, int64_t disk_size,
+void CheckRecords(const TrackSurvey& track, const SectorRecord* records,
+                  int examined, int64_t disk_size,
                   std::vector<TrackItem>* items) {
-  const TrackRecords t = {track, records, examined, items};
+  const TrackRecords t = {track.index, &track.shape, records, examined, items};
+  const int64_t end = track.end;
+  const int64_t walked = track.shape.sectors;
   CheckSectorIds(t);
   CheckSectorNumbers(t);
   CheckDataLengths(t);
@@ -393,9 +400,10 @@ void FindImageFindings(std::vector<TrackItem> items,
                        const diskimage::ImageDiskEnd& records_end,
                        bool last_image, int64_t file_size, ImageSurvey* image) {
   const bool image_disk = image->format == diskimage::ImageFormat::kImageDisk;
-  const TrackShape* usual = UsualShape(image->tracks);
-  CheckShapes(image->tracks, usual, &items);
-  CheckAbsentTracks(image->tracks, image->table_length, &items);
+  const SideEnds ends = EndsOfSides(image->tracks);
+  const TrackShape* usual = UsualShape(image->tracks, ends);
+  CheckShapes(image->tracks, ends, usual, &items);
+  CheckAbsentTracks(image->tracks, ends, image->table_length, &items);
   // Where an ImageDisk file's records stop before its end.
   Finding not_read = {FindingKind::kRecordsNotRead, {}, ""};
   const bool stopped = image_disk && RecordsNotRead(records_end, &not_read);

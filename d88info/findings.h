@@ -11,15 +11,16 @@
 #include "d88info/survey.h"
 #include "diskimage/d88_reader.h"
 
-// Adds to *items the findings of the records of track index `track`: the
-// first `examined` of its `walked` records at `records`, which end at `end`
-// (from the image start) in an image whose disk size is `disk_size`.  In
+// Adds to *items the findings of the records of `track`: the first
+// `examined` of its records, at `records`, of which track.shape tells the
+// sector numbers and count and track.end where they end (from the image
+// start), in an image whose disk size is `disk_size`.  In
 // this order: sector IDs, repeated and missing sector numbers, data
 // lengths, unreadable sectors, records past the disk size, records left
 // unexamined.
-void CheckRecords(int track, const diskimage::SectorRecord* records,
-                  int examined, int64_t walked, int64_t end, int64_t disk_size,
-                  std::vector<TrackItem>* items);
+void CheckRecords(const TrackSurvey& track,
+                  const diskimage::SectorRecord* records, int examined,
+                  int64_t disk_size, std::vector<TrackItem>* items);
 
 // Fills image->findings from the tracks and header fields of *image and the
 // findings of its tracks' records in `items`: tracks unlike the usual shape,

@@ -104,7 +104,8 @@ void Survey::SurveyTracks(ImageSurvey* image, std::vector<TrackItem>* items) {
       }
     }
     image->tracks.push_back(std::move(track));
-    CheckRecords(t, records, examined, walked, end, image->disk_size, items);
+    CheckRecords(image->tracks.back(), records, examined, image->disk_size,
+                 items);
   }
 }
 

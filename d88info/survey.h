@@ -43,7 +43,6 @@ struct TrackShape {
            max_r == other.max_r && min_n == other.min_n &&
            max_n == other.max_n && density == other.density;
   }
-  bool operator!=(const TrackShape& other) const { return !(*this == other); }
 };
 
 // A track that can be located and holds at least one record.

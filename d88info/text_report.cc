@@ -129,7 +129,7 @@ void TextReport::File(const FileSurvey& file) {
 
 void TextReport::PassedOver() { std::puts("passed over: not a disk image"); }
 
-void PutImage(const ImageSurvey& image, diskimage::ImageFormat format) {
+void PutImage(const ImageSurvey& image) {
   std::printf("\nimage %d\n  offset: %d\n", image.index, image.offset);
   if (!image.header_read) {
     std::puts("  header: unreadable");
@@ -144,7 +144,7 @@ void PutImage(const ImageSurvey& image, diskimage::ImageFormat format) {
   if (image.format == diskimage::ImageFormat::kImageDisk) {
     std::printf("  comment: \"%s\"\n", Escaped(image.comment).c_str());
   }
-  if (format == diskimage::ImageFormat::kD88 &&
+  if (image.format == diskimage::ImageFormat::kD88 &&
       image.table_length != diskimage::kTrackCount) {
     std::printf("  track table: %d entries\n", image.table_length);
   }

@@ -29,7 +29,7 @@ class TextReport {
   bool wrote_entry_ = false;
 };
 
-// The lines of an image of a file of `format`.
-void PutImage(const ImageSurvey& image, diskimage::ImageFormat format);
+// The lines of an image.
+void PutImage(const ImageSurvey& image);
 
 #endif  // D88INFO_TEXT_REPORT_H_
