@@ -129,10 +129,11 @@ void ReportProblem(const char* path, const std::string* member,
 // passed over by name, one that could not be read on standard error.
 // Returns false when a member or the archive could not be read, or the
 // archive holds no disk image.
-bool ReportArchive(const char* path, Survey* survey, Output* out) {
+bool ReportArchive(const char* path, ArchiveKind kind, Survey* survey,
+                   Output* out) {
   bool all_read = true;
   const ArchiveWalk walk =
-      WalkArchive(path, &g_reader, [&](const ArchiveMember& member) {
+      WalkArchive(path, kind, &g_reader, [&](const ArchiveMember& member) {
         FileSurvey file;
         switch (member.state) {
           case MemberState::kImage:
@@ -170,9 +171,8 @@ bool ReportArchive(const char* path, Survey* survey, Output* out) {
 // Returns false when it cannot be opened, or an archive cannot be read in
 // full.
 bool ReportFile(const char* path, Survey* survey, Output* out) {
-  if (ArchiveKindOfFile(path) != ArchiveKind::kNone) {
-    return ReportArchive(path, survey, out);
-  }
+  const ArchiveKind kind = ArchiveKindOfFile(path);
+  if (kind != ArchiveKind::kNone) return ReportArchive(path, kind, survey, out);
   FileSurvey file;
   if (!survey->SurveyFile(path, &file)) {
     std::fprintf(stderr, "d88info: cannot open %s\n", path);

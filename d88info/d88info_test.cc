@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "testutil/cut_pieces.h"
 #include "testutil/d88_builder.h"
 #include "testutil/test_files.h"
 #include "tool/version.h"
 
 namespace {
 
+using d88test::DiskAImage;
 using d88test::ImageBuilder;
 using d88test::RunResult;
 using d88test::TempDir;
@@ -27,12 +29,6 @@ using d88test::TempDir;
 ImageBuilder Plain(int seed) {
   ImageBuilder image = ImageBuilder::Standard2D(seed);
   image.SetBootLabel("NOT A KNOWN DISK");
-  return image;
-}
-
-ImageBuilder DiskA(int seed) {
-  ImageBuilder image = ImageBuilder::Standard2D(seed);
-  image.SetBootLabel(d88test::kDiskALabelBytes);
   return image;
 }
 
@@ -113,7 +109,7 @@ TEST_F(D88InfoTest, Sample) {
 }
 
 TEST_F(D88InfoTest, DiskAWithoutTrack67) {
-  ImageBuilder disk = DiskA(2);
+  ImageBuilder disk = DiskAImage(2);
   disk.RemoveTrack(67);  // PROG2 starts here
   const RunResult result = RunOn(disk.Build());
   EXPECT_EQ(result.out,
@@ -144,7 +140,7 @@ TEST_F(D88InfoTest, DiskAWithoutTrack67) {
 }
 
 TEST_F(D88InfoTest, CutsThatBreakOffLater) {
-  ImageBuilder disk = DiskA(3);
+  ImageBuilder disk = DiskAImage(3);
   // PROG2: R3 of track 68 holds only 100 bytes.
   disk.Track(68)[2].data.resize(100);
   // NORMAL: R1 of track 4 is missing, after 8 sectors of track 3.

@@ -91,7 +91,7 @@ struct ArchiveWalk {
   std::string damage;
 };
 
-// Reads the archive `path` (whose kind ArchiveKindOfFile found) member by
+// Reads the archive `path`, of the `kind` ArchiveKindOfFile found, member by
 // member in archive order, and calls `visit` once for each member.  A
 // disk-image member is read into memory first and, when read in full, opened
 // in `reader` through OpenStream under the member's own name, so that the
@@ -106,7 +106,8 @@ struct ArchiveWalk {
 // when the first archive is read and cannot be, calls nothing and returns a
 // walk whose damage is "an archive; the archive library cannot be loaded: "
 // and what the system said.
-ArchiveWalk WalkArchive(const char* path, diskimage::D88Reader* reader,
+ArchiveWalk WalkArchive(const char* path, ArchiveKind kind,
+                        diskimage::D88Reader* reader,
                         const std::function<void(const ArchiveMember&)>& visit);
 
 // What is wrong with a member in one of the three failure states, as both

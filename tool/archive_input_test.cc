@@ -152,15 +152,6 @@ std::map<std::string, std::string> Outputs(
   return files;
 }
 
-// The six files a complete Disk A leaves.
-std::map<std::string, std::string> CutFiles(const ImageBuilder& disk_a) {
-  std::map<std::string, std::string> files;
-  for (const d88test::Piece& piece : d88test::kPieces) {
-    files[piece.name] = d88test::PieceFile(disk_a, piece);
-  }
-  return files;
-}
-
 class ArchiveTest : public ::testing::Test {
  protected:
   // b.d88 (Disk B), a.d88 (Disk A) and readme.txt in the work directory.
@@ -182,7 +173,8 @@ class ArchiveTest : public ::testing::Test {
     inputs.insert(inputs.end(), extra_inputs_.begin(), extra_inputs_.end());
     const auto files = Outputs(dir_, inputs);
     if (cut) {
-      EXPECT_TRUE(files == CutFiles(disk_a_)) << files.size() << " files";
+      EXPECT_TRUE(files == d88test::PieceFiles(disk_a_))
+          << files.size() << " files";
     } else {
       EXPECT_TRUE(files.empty()) << files.size() << " files";
     }
@@ -263,7 +255,7 @@ TEST_F(ArchiveTest, MemberNamesWriteNothing) {
   EXPECT_EQ(result.err, "");
   std::map<std::string, std::string> files = d88test::DirContents(cwd);
   files.erase("p.tar");
-  EXPECT_TRUE(files == CutFiles(disk_a_));
+  EXPECT_TRUE(files == d88test::PieceFiles(disk_a_));
   // Where ../../ leads from the work directory: nothing new there.
   std::map<std::string, std::string> top = d88test::DirContents(dir_.path());
   EXPECT_EQ(top.count("x.d88"), 0u);
@@ -330,7 +322,7 @@ TEST_F(ArchiveTest, DamagedArchivesSayWhereTheyBreak) {
   EXPECT_EQ(nocd.err.substr(0, after.size()), after) << nocd.err;
   EXPECT_EQ(nocd.err.find('\n'), nocd.err.size() - 1) << nocd.err;
   EXPECT_TRUE(Outputs(dir_, {"a.d88", "b.d88", "readme.txt"}) ==
-              CutFiles(disk_a_));
+              d88test::PieceFiles(disk_a_));
 
   // A zip signature and nothing of a zip after it.
   ASSERT_TRUE(d88test::WriteFile(

@@ -216,7 +216,7 @@ bool OpenInReader(const ArchiveMember& member, diskimage::D88Reader* reader) {
 }  // namespace
 
 ArchiveWalk WalkArchive(
-    const char* path, diskimage::D88Reader* reader,
+    const char* path, ArchiveKind kind, diskimage::D88Reader* reader,
     const std::function<void(const ArchiveMember&)>& visit) {
   ArchiveWalk walk;
   std::string load_error;
@@ -230,7 +230,7 @@ ArchiveWalk WalkArchive(
     walk.damage = "damaged archive: out of memory";
     return walk;
   }
-  SupportKind(archive, ArchiveKindOfFile(path));
+  SupportKind(archive, kind);
   if (lib->archive_read_open_filename(archive, path, kReadChunk) !=
       ARCHIVE_OK) {
     walk.damage = "damaged archive: " + LibraryError(archive);

@@ -4,7 +4,7 @@
 
 #include "tool/archive_input.h"
 
-ArchiveWalk WalkArchive(const char*, diskimage::D88Reader*,
+ArchiveWalk WalkArchive(const char*, ArchiveKind, diskimage::D88Reader*,
                         const std::function<void(const ArchiveMember&)>&) {
   ArchiveWalk walk;
   walk.damage = kNoArchiveSupportText;

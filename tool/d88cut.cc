@@ -213,11 +213,11 @@ void ReportArchiveProblem(const char* path, const std::string& text) {
 // member that could not be read, a damaged archive and an archive without
 // a disk image.  Returns false when it reported any; *all_written becomes
 // false when a cut file could not be written.
-bool CutArchive(const char* path, const char* directory,
+bool CutArchive(const char* path, ArchiveKind kind, const char* directory,
                 MessageStreams* messages, bool* all_written) {
   bool all_read = true;
   const ArchiveWalk walk =
-      WalkArchive(path, &g_reader, [&](const ArchiveMember& member) {
+      WalkArchive(path, kind, &g_reader, [&](const ArchiveMember& member) {
         if (member.state == MemberState::kImage) {
           if (!CutImages(directory, messages)) *all_written = false;
           return;
@@ -271,8 +271,10 @@ int RunD88Cut(int argc, char** argv) {
   }
   bool all_written = true;
   bool all_read = true;
-  if (ArchiveKindOfFile(line.file) != ArchiveKind::kNone) {
-    all_read = CutArchive(line.file, line.directory, &messages, &all_written);
+  const ArchiveKind kind = ArchiveKindOfFile(line.file);
+  if (kind != ArchiveKind::kNone) {
+    all_read =
+        CutArchive(line.file, kind, line.directory, &messages, &all_written);
   } else if (g_reader.Open(line.file)) {
     all_written = CutImages(line.directory, &messages);
   } else {

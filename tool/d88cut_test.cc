@@ -24,6 +24,7 @@
 namespace {
 
 using d88test::Concat;
+using d88test::DiskAImage;
 using d88test::ImageBuilder;
 using d88test::RunOptions;
 using d88test::RunResult;
@@ -74,12 +75,6 @@ const std::vector<CutSpan>& CutSpans() {
        Join({{{70, 5, 16}}, WholeTracks(71, 77), {{78, 1, 12}}})},
   };
   return spans;
-}
-
-ImageBuilder DiskA(int seed) {
-  ImageBuilder image = ImageBuilder::Standard2D(seed);
-  image.SetBootLabel(d88test::kDiskALabelBytes);
-  return image;
 }
 
 ImageBuilder DiskB(int seed) {
@@ -296,7 +291,7 @@ TEST(D88CutOptionsTest, CommandLines) {
        "d88cut: absent: no such directory\n",
        Cuts::kNone},
   };
-  const ImageBuilder disk = DiskA(15);
+  const ImageBuilder disk = DiskAImage(15);
   const std::string bytes = disk.Build();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -325,15 +320,15 @@ TEST(D88CutOptionsTest, CommandLines) {
 }
 
 TEST_F(D88CutTest, Recognition) {
-  ImageBuilder disk_a = DiskA(2);
+  ImageBuilder disk_a = DiskAImage(2);
   ImageBuilder disk_b = DiskB(1);
   ImageBuilder lower_case = ImageBuilder::Standard2D(3);
   lower_case.SetBootLabel("MOLUVINE:X1  SYS");  // "SYS" where "Sys" belongs
   ImageBuilder other_byte0 = DiskB(4);
   other_byte0.Track(0)[0].data[0] = '\xFF';  // byte 0 is not part of the label
-  ImageBuilder no_track0 = DiskA(5);
+  ImageBuilder no_track0 = DiskAImage(5);
   no_track0.RemoveTrack(0);
-  ImageBuilder short_boot = DiskA(6);
+  ImageBuilder short_boot = DiskAImage(6);
   short_boot.Track(0)[0].data.resize(255);  // one byte short of a boot record
 
   struct Case {
@@ -371,7 +366,7 @@ TEST_F(D88CutTest, Recognition) {
 }
 
 TEST_F(D88CutTest, CompleteDiskA) {
-  const ImageBuilder disk = DiskA(7);
+  const ImageBuilder disk = DiskAImage(7);
   RunResult result;
   ASSERT_NO_FATAL_FAILURE(RunOn(disk.Build(), &result));
   EXPECT_EQ(result.exit_status, 0);
@@ -399,7 +394,7 @@ TEST_F(D88CutTest, BootRecordCutShortAfterAKnownDisk) {
     std::string out;
   };
   const std::vector<Case> cases = {
-      {"after Disk A", DiskA(8), std::string(kDiskA) + kCuttingAll},
+      {"after Disk A", DiskAImage(8), std::string(kDiskA) + kCuttingAll},
       {"after Disk B", DiskB(8), kDiskB},
   };
   for (const Case& c : cases) {
@@ -420,7 +415,7 @@ TEST_F(D88CutTest, BootRecordCutShortAfterAKnownDisk) {
 }
 
 TEST_F(D88CutTest, MissingFirstTrackSkipsOneCut) {
-  ImageBuilder disk = DiskA(9);
+  ImageBuilder disk = DiskAImage(9);
   disk.RemoveTrack(67);  // PROG2 starts here
   RunResult result;
   ASSERT_NO_FATAL_FAILURE(RunOn(disk.Build(), &result));
@@ -440,7 +435,7 @@ TEST_F(D88CutTest, MissingFirstTrackSkipsOneCut) {
 TEST_F(D88CutTest, SpanBrokenOffIsPaddedWithZeros) {
   // PROG1 (14,080 bytes) is cut first and fills the buffer with its data;
   // the spans broken off later must show zeros, not PROG1's bytes.
-  ImageBuilder disk = DiskA(10);
+  ImageBuilder disk = DiskAImage(10);
   // PROG2: R3 of track 68 holds only 100 bytes.
   disk.Track(68)[2].data.resize(100);
   // NORMAL: R1 of track 4 is missing, after 8 sectors of track 3.
@@ -467,8 +462,8 @@ TEST_F(D88CutTest, LaterDiskAAndExistingFilesAreReplaced) {
     // Longer than any cut, so that a file not truncated would show.
     ASSERT_TRUE(d88test::WriteFile(dir_ / span.name, std::string(40000, 'x')));
   }
-  const ImageBuilder first = DiskA(11);
-  const ImageBuilder second = DiskA(12);
+  const ImageBuilder first = DiskAImage(11);
+  const ImageBuilder second = DiskAImage(12);
   RunResult result;
   ASSERT_NO_FATAL_FAILURE(RunOn(first.Build() + second.Build(), &result));
   EXPECT_EQ(result.exit_status, 0);
@@ -487,7 +482,7 @@ TEST(D88CutReplaceTest, WhatStandsUnderEachName) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs symbolic links, a umask and a file-size limit";
 #else
-  const ImageBuilder disk = DiskA(13);
+  const ImageBuilder disk = DiskAImage(13);
   const std::map<std::string, std::string> cuts = CutFiles(disk);
   struct Case {
     const char* label;
@@ -629,7 +624,7 @@ TEST(D88CutStatusTest, UnreadableSectors) {
   auto incomplete = [](const std::string& name) { return name + kIncomplete; };
 
   // Each error code in a different cut, 0x10 and 0x01 in two others.
-  ImageBuilder codes = DiskA(16);
+  ImageBuilder codes = DiskAImage(16);
   codes.Track(1)[4].status = 0xA0;   // PROG1
   codes.Track(68)[0].status = 0xB0;  // PROG2
   codes.Track(45)[7].status = 0xE0;  // OPMDRV's last sector
@@ -638,29 +633,29 @@ TEST(D88CutStatusTest, UnreadableSectors) {
   codes.Track(75)[0].status = 0x01;  // POCO: a value of no meaning
   // Errors in no cut: the boot record, right after NORMAL and OPMDRV, and
   // the last track.
-  ImageBuilder outside = DiskA(17);
+  ImageBuilder outside = DiskAImage(17);
   outside.Track(0)[0].status = 0xB0;
   outside.Track(12)[8].status = 0xA0;
   outside.Track(45)[8].status = 0xE0;
   outside.Track(79)[0].status = 0xF0;
   // PROG2 holds an error, then breaks off at track 69.
-  ImageBuilder broken = DiskA(18);
+  ImageBuilder broken = DiskAImage(18);
   broken.Track(68)[2].status = 0xB0;
   broken.Track(69).erase(broken.Track(69).begin());
   // NORMAL breaks off at track 5 R4, which holds 100 bytes and an error.
-  ImageBuilder short_error = DiskA(19);
+  ImageBuilder short_error = DiskAImage(19);
   short_error.Track(5)[3].data.resize(100);
   short_error.Track(5)[3].status = 0xB0;
   // OPMDRV's first sector is short and has an error: no file at all.
-  ImageBuilder first_short = DiskA(20);
+  ImageBuilder first_short = DiskAImage(20);
   first_short.Track(45)[0].data.resize(100);
   first_short.Track(45)[0].status = 0xA0;
   // PROG1 breaks off at track 2 R6, which delivers one byte and an error.
-  ImageBuilder one_byte = DiskA(23);
+  ImageBuilder one_byte = DiskAImage(23);
   one_byte.Track(2)[5].data.resize(1);
   one_byte.Track(2)[5].status = 0xF0;
   // SASURAI has an error and cannot be written (a directory has its name).
-  ImageBuilder unwritable = DiskA(21);
+  ImageBuilder unwritable = DiskAImage(21);
   unwritable.Track(43)[0].status = 0xB0;
 
   std::map<std::string, std::string> broken_files = CutFiles(broken);
@@ -735,7 +730,7 @@ TEST_F(D88CutTest, StandardOutputThatCannotBeWritten) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs /dev/full";
 #else
-  ImageBuilder disk = DiskA(22);
+  ImageBuilder disk = DiskAImage(22);
   disk.Track(4).erase(disk.Track(4).begin());  // NORMAL breaks off
   std::map<std::string, std::string> expected = CutFiles(disk);
   expected["NORMAL"] = Concat(disk, {{3, 9, 16}});
@@ -784,7 +779,7 @@ class CutFileTest : public ::testing::Test {
   }
   void TearDown() override { g_reader.Open(nullptr); }
 
-  ImageBuilder disk_ = DiskA(14);
+  ImageBuilder disk_ = DiskAImage(14);
   TempDir dir_;
 };
 

@@ -27,12 +27,6 @@ constexpr size_t kTrackTableAt = 32;
 const std::string kDiskA = d88test::kDiskAMessage;
 const std::string kDiskB = d88test::kDiskBMessage;
 
-ImageBuilder DiskA() {
-  ImageBuilder image = ImageBuilder::Standard2D(21);
-  image.SetBootLabel(d88test::kDiskALabelBytes);
-  return image;
-}
-
 // A Disk B that holds only its track 0.
 ImageBuilder SmallDiskB() {
   ImageBuilder image;
@@ -103,7 +97,7 @@ struct Case {
 };
 
 std::vector<Case> Cases() {
-  const ImageBuilder disk_a = DiskA();
+  const ImageBuilder disk_a = d88test::DiskAImage(21);
   const std::string a = disk_a.Build();
   const std::string b = SmallDiskB().Build();
   const uint32_t a_size = static_cast<uint32_t>(a.size());

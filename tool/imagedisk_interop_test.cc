@@ -6,7 +6,6 @@
 // cut is the same.  The programs are found when the build is configured;
 // CI installs both (a test that skips fails CI).  POSIX only.
 
-#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -93,19 +92,14 @@ TEST_F(ImageDiskInteropTest, ADiskWrittenByDsktransCutsAsItsD88Twin) {
   TempDir home;
   ASSERT_TRUE(d88test::WriteFile(home / ".libdskrc", kLibDskRc));
   ASSERT_TRUE(d88test::WriteFile(dir_ / "disk.2d", disk_.BuildRaw2D()));
-  const char* old_home = std::getenv("HOME");
-  const std::string kept = old_home != nullptr ? old_home : "";
-  setenv("HOME", home.path().c_str(), 1);
+  d88test::RunOptions options;
+  options.use_environment = true;
+  options.environment = {"HOME=" + home.path()};
   const RunResult written =
       d88test::Run(dsktrans,
                    {"dsktrans", "-itype", "raw", "-format", "x1-2d", "-otype",
                     "imd", "disk.2d", "disk.imd"},
-                   dir_.path());
-  if (old_home != nullptr) {
-    setenv("HOME", kept.c_str(), 1);
-  } else {
-    unsetenv("HOME");
-  }
+                   dir_.path(), options);
   ASSERT_EQ(written.exit_status, 0) << written.err;
   const std::string imd = d88test::ReadFile(dir_ / "disk.imd");
   ASSERT_EQ(imd.substr(0, 4), "IMD ");
