@@ -4,6 +4,8 @@
 // track's records by the walk of track_index.cc.
 #include "diskimage/d88_reader.h"
 
+#include <cstring>
+
 namespace diskimage {
 
 D88Reader::D88Reader()
@@ -102,6 +104,19 @@ bool D88Reader::OpenStream(std::FILE* stream, const char* name) {
 int D88Reader::GetImageOffset(int index) const {
   if (index < 0 || index >= image_count_) return -1;
   return image_offsets_[index];
+}
+
+bool D88Reader::HasNameEnding(const char* name, const char* ending) {
+  if (name == nullptr) return false;
+  const size_t length = std::strlen(name);
+  const size_t tail = std::strlen(ending);
+  if (length < tail) return false;
+  for (size_t i = 0; i < tail; ++i) {
+    char c = name[length - tail + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != ending[i]) return false;
+  }
+  return true;
 }
 
 bool D88Reader::SelectImage(int index) {

@@ -501,6 +501,9 @@ class D88Reader {
   // record walk with the track index in track_index.cc.  A further format
   // adds its file and one case to each switch on ImageFormat.
 
+  // True when `name` (null for none) ends in `ending`, a lower-case ASCII
+  // text, in any case.
+  static bool HasNameEnding(const char* name, const char* ending);
   // True when a file named `name` of `size` bytes is a raw 2D image.
   static bool IsRaw2DFile(const char* name, int64_t size);
   // The fields of the D88 sector header at `header` (kSectorHeaderSize
@@ -551,10 +554,6 @@ class D88Reader {
   // delivered.
   int ReadData(int track, const IndexedRecord& found, uint8_t* dest, int limit,
                int64_t ahead);
-  // Fills `wanted` bytes of `dest` with the one byte that the compressed
-  // ImageDisk sector `found` holds; returns `wanted`, or 0 when the file no
-  // longer holds the byte.
-  int ReadFilled(const IndexedRecord& found, uint8_t* dest, int wanted);
 
   // Makes the bytes [pos, pos + size) available at Window(pos), reading at
   // least `ahead` bytes (at most kWindowSize) from `pos` when they are not

@@ -50,23 +50,10 @@ constexpr int kLast2DCylinder = 41;
 // Bytes read at once by the walk of a file that is not held whole.
 constexpr int64_t kWalkAhead = kWindowSize;
 
-// True when `name` ends in ".imd", in any case.
-bool HasImageDiskName(const char* name) {
-  if (name == nullptr) return false;
-  const size_t length = std::strlen(name);
-  if (length < 4) return false;
-  const char* tail = name + length - 4;
-  const auto is = [](char c, char lower) {
-    return c == lower || c == lower - 'a' + 'A';
-  };
-  return tail[0] == '.' && is(tail[1], 'i') && is(tail[2], 'm') &&
-         is(tail[3], 'd');
-}
-
 }  // namespace
 
 bool D88Reader::IsImageDiskFile(const char* name) {
-  if (!HasImageDiskName(name)) return false;
+  if (!HasNameEnding(name, ".imd")) return false;
   return Fetch(0, kSignatureSize, kSignatureSize, -1) == kSignatureSize &&
          std::memcmp(Window(0), kSignature, kSignatureSize) == 0;
 }
@@ -140,7 +127,6 @@ bool D88Reader::SelectImageDiskImage() {
 }
 
 void D88Reader::WalkImageDiskRecords(int64_t pos) {
-  bool listed[kTrackCount] = {};
   std::vector<IndexedRecord> records;
   std::vector<int64_t> filled;
   uint8_t r_map[256];
@@ -175,7 +161,8 @@ void D88Reader::WalkImageDiskRecords(int64_t pos) {
     if (track >= kTrackCount) {
       return stop(ImageDiskStop::kTrackOutOfRange, pos + kCylinderOffset, -1);
     }
-    if (listed[track]) {
+    // SelectImage forgot every track: a loaded one was listed before.
+    if (tracks_[track].loaded) {
       return stop(ImageDiskStop::kRepeatedTrack, pos + kCylinderOffset, -1);
     }
     if (got < kRecordHeaderSize) {
@@ -247,14 +234,13 @@ void D88Reader::WalkImageDiskRecords(int64_t pos) {
     }
 
     TrackIndex& index = tracks_[track];
-    index.records.assign(records.begin(), records.end());
+    index.records.swap(records);
     index.loaded = true;
     index.ended = true;
     index.resume = at;
     index.hint_end = at;
     indexed_records_ += count;
     ++loaded_tracks_;
-    listed[track] = true;
     filled_at_.insert(filled_at_.end(), filled.begin(), filled.end());
     // The media type, from the tracks that hold sectors.
     if (count > 0 && IsHighRateMode(mode)) {
@@ -270,13 +256,6 @@ void D88Reader::WalkImageDiskRecords(int64_t pos) {
 bool D88Reader::LoadImageDiskTrack(int, TrackIndex* index) {
   // SelectImage indexed every track the file holds in full.
   return index->loaded;
-}
-
-int D88Reader::ReadFilled(const IndexedRecord& found, uint8_t* dest,
-                          int wanted) {
-  if (Fetch(found.data_pos, 1, 1, -1) < 1) return 0;
-  std::memset(dest, *Window(found.data_pos), static_cast<size_t>(wanted));
-  return wanted;
 }
 
 }  // namespace diskimage

@@ -8,12 +8,7 @@
 namespace diskimage {
 
 bool D88Reader::IsRaw2DFile(const char* name, int64_t size) {
-  if (name == nullptr || size != kRaw2DSize) return false;
-  // The name ends in ".2d", in any case.
-  const size_t length = std::strlen(name);
-  if (length < 3) return false;
-  const char* tail = name + length - 3;
-  return tail[0] == '.' && tail[1] == '2' && (tail[2] == 'd' || tail[2] == 'D');
+  return size == kRaw2DSize && HasNameEnding(name, ".2d");
 }
 
 bool D88Reader::ListRaw2DImage() {

@@ -179,10 +179,14 @@ int D88Reader::ReadData(int track, const IndexedRecord& found, uint8_t* dest,
   const int wanted =
       found.record.data_length < limit ? found.record.data_length : limit;
   if (wanted <= 0) return 0;
-  if (image_format_ == ImageFormat::kImageDisk &&
-      std::binary_search(filled_at_.begin(), filled_at_.end(),
-                         found.data_pos)) {
-    return ReadFilled(found, dest, wanted);
+  // A compressed ImageDisk sector holds one byte, which fills all of it.
+  const bool filled =
+      image_format_ == ImageFormat::kImageDisk &&
+      std::binary_search(filled_at_.begin(), filled_at_.end(), found.data_pos);
+  if (filled) {
+    if (Fetch(found.data_pos, 1, ahead, track) < 1) return 0;
+    std::memset(dest, *Window(found.data_pos), static_cast<size_t>(wanted));
+    return wanted;
   }
   const int got = Fetch(found.data_pos, wanted, ahead, track);
   if (got > 0) std::memcpy(dest, Window(found.data_pos), got);
