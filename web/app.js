@@ -68,9 +68,11 @@ class ByteSink {
 }
 
 // Runs one tool: a new instance, `prepare(FS)` to lay out its file system,
-// then main with `args`.  Returns the exit status, the bytes written to
-// standard output and standard error, and the instance's file system.
-async function runTool(tool, args, prepare) {
+// then main with `args`, then `collect(FS)` to take what it left there.
+// Returns the exit status, the bytes written to standard output and
+// standard error, and what `collect` returned; the instance, and the memory
+// that holds its copy of the file, is not kept.
+async function runTool(tool, args, prepare, collect = () => null) {
   const compiled = await tool.module;
   const stdout = new ByteSink();
   const stderr = new ByteSink();
@@ -96,7 +98,7 @@ async function runTool(tool, args, prepare) {
     status: exitStatus ?? returned,
     stdout: stdout.bytes(),
     stderr: stderr.bytes(),
-    fs: instance.FS,
+    collected: collect(instance.FS),
   };
 }
 
@@ -161,14 +163,15 @@ async function examine(name, bytes) {
           FS.writeFile(`/in/${name}`, bytes);
           FS.mkdir('/out');
           FS.chdir('/out');
-        }),
-  ]);
-  const files = cut.fs.readdir('/out')
+        },
+        (FS) => FS.readdir('/out')
                     .filter((entry) => entry !== '.' && entry !== '..')
                     .map((entry) => ({
                            name: entry,
-                           bytes: cut.fs.readFile(`/out/${entry}`),
-                         }));
+                           bytes: FS.readFile(`/out/${entry}`),
+                         }))),
+  ]);
+  const files = cut.collected;
   // d88info's JSON report, for the sector maps, when they are drawn.
   const json = () => runTool(tools.d88info, ['--json', ...infoArgs], infoFiles);
   return {info, cut, files, json};
@@ -190,10 +193,13 @@ async function handleFile(file) {
   mapSection.hidden = true;
   statusLine.textContent = `Reading ${name}…`;
 
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  // An archive: each disk-image member as a file of its own name, in
-  // archive order (archive.js).
-  const members = isArchive(name, bytes) ? await readMembers(file) : null;
+  // An archive, known by its name and first bytes: each disk-image member
+  // as a file of its own name, in archive order (archive.js), read from the
+  // file by the library; any other file is read whole here.
+  const head = new Uint8Array(await file.slice(0, 512).arrayBuffer());
+  const members = isArchive(name, head) ? await readMembers(file) : null;
+  const bytes =
+      members === null ? new Uint8Array(await file.arrayBuffer()) : null;
   if (run !== runCount) return;
   const inputs = members === null ?
       [{member: null, name, bytes}] :
@@ -315,20 +321,27 @@ function showArchive(name, members, results) {
                                      bytes,
                                    }));
   showDownloads(name, cutFiles);
-  const exit = status === 0 ? '' :
-      ` d88cut ended with exit status ${status}; see its messages.`;
   const passed = members.length - images;
   statusLine.textContent = `${name} is an archive of ${members.length} ` +
       (members.length === 1 ? 'member' : 'members') + `: ${images} disk ` +
       (images === 1 ? 'image' : 'images') +
       (passed > 0 ? `, ${passed} passed over` : '') + '; ' +
-      (cutFiles.length === 0 ?
-           'nothing was cut.' :
-           `${cutFiles.length} ` +
-               (cutFiles.length === 1 ? 'file was' : 'files were') +
-               ' cut from Disk A. Download them below.') +
-      exit;
+      (cutFiles.length === 0 ? 'nothing was cut.' :
+                               cutSentence(cutFiles.length)) +
+      exitNote(status);
   return blocks.join('\n') + infoErrors.join('');
+}
+
+// What the status line adds when d88cut did not end with 0.
+function exitNote(status) {
+  return status === 0 ? '' :
+                        ` d88cut ended with exit status ${status}; see its messages.`;
+}
+
+// The status line's words for `count` (at least 1) files cut.
+function cutSentence(count) {
+  return `${count} ` + (count === 1 ? 'file was' : 'files were') +
+      ' cut from Disk A. Download them below.';
 }
 
 // The sentence that says what came of the file.
@@ -336,9 +349,7 @@ function describe(name, info, cut, report, fileCount) {
   if (info.status !== 0) return `${name} could not be read.`;
   const images = /^images: (\d+)/m.exec(report);
   const imageCount = images ? Number(images[1]) : 0;
-  const exit = cut.status === 0 ?
-      '' :
-      ` d88cut ended with exit status ${cut.status}; see its messages.`;
+  const exit = exitNote(cut.status);
   if (imageCount === 0) {
     return `${name} is not a D88 file, a raw 2D image or an ImageDisk ` +
         'file, so nothing was cut. (A raw 2D image is a file named *.2d of ' +
@@ -353,9 +364,7 @@ function describe(name, info, cut, report, fileCount) {
     return `${holds} with a Disk A, but none of its files could be read, ` +
         'so nothing was cut.' + exit;
   }
-  return `${holds}; ${fileCount} ` +
-      (fileCount === 1 ? 'file was' : 'files were') +
-      ' cut from Disk A. Download them below.' + exit;
+  return `${holds}; ${cutSentence(fileCount)}` + exit;
 }
 
 function start(file) {
