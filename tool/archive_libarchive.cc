@@ -3,16 +3,20 @@
 // name with the gzip, xz and bzip2 filters), each disk-image member read
 // into memory and handed to the reader on a memory stream.
 //
-// The library is loaded when the first archive is read, not when the
-// program starts: libarchive brings some fifteen libraries with it (the C++
-// runtime and ICU among them), whose loading took three times as long as
-// the rest of a run on a disk image.
+// On Linux the library is loaded when the first archive is read, not when
+// the program starts (D88CUT_LIBARCHIVE_SONAME names it): Debian's
+// libarchive brings some fifteen libraries with it (the C++ runtime and ICU
+// among them), whose loading took three times as long as the rest of a run
+// on a disk image.  The Windows and web builds link their own static
+// libarchive, which brings nothing.
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <dlfcn.h>
 
-#if __has_include(<sys/mman.h>)
+#ifdef D88CUT_LIBARCHIVE_SONAME
+#include <dlfcn.h>
+#endif
+#if defined(__linux__) && __has_include(<sys/mman.h>)
 #include <sys/mman.h>
 #endif
 
@@ -21,6 +25,7 @@
 #include <cstring>
 
 #include "tool/archive_input.h"
+#include "tool/memory_stream.h"
 
 namespace {
 
@@ -53,6 +58,7 @@ struct LibArchive {
 #undef D88CUT_DECLARE_CALL
 };
 
+#ifdef D88CUT_LIBARCHIVE_SONAME
 // The library, loaded at the first call; null when it cannot be, with what
 // the system said in *error.
 const LibArchive* LoadLibArchive(std::string* error) {
@@ -85,6 +91,16 @@ const LibArchive* LoadLibArchive(std::string* error) {
   }
   return &library;
 }
+#else
+// The library linked in: its calls themselves.
+const LibArchive* LoadLibArchive(std::string*) {
+#define D88CUT_LINKED_CALL(name) &::name,
+  static const LibArchive library = {
+      D88CUT_LIBARCHIVE_CALLS(D88CUT_LINKED_CALL)};
+#undef D88CUT_LINKED_CALL
+  return &library;
+}
+#endif
 
 const LibArchive* lib = nullptr;  // set by WalkArchive before any call
 
@@ -207,9 +223,7 @@ bool ReadMemberData(struct archive* archive, ArchiveMember* member) {
 
 // Opens the member's bytes in `reader` under the member's name.
 bool OpenInReader(const ArchiveMember& member, diskimage::D88Reader* reader) {
-  // An empty member is an empty stream (glibc takes a size of 0), which
-  // holds no image, as an empty file holds none.
-  std::FILE* stream = fmemopen(member.data.get(), member.size, "rb");
+  std::FILE* stream = OpenMemoryStream(member.data.get(), member.size);
   return stream != nullptr && reader->OpenStream(stream, member.name.c_str());
 }
 
