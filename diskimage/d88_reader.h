@@ -180,6 +180,12 @@ inline bool IsErrorStatus(uint8_t status) {
          status == kStatusNoAddressMark || status == kStatusNoDataMark;
 }
 
+// True when `name` (null for none) ends in `ending`, a lower-case ASCII
+// text, ASCII letters of `name` compared in any case: the test of a name's
+// ending that picks the input format (".2d", ".imd" above), for callers
+// whose own names follow the same rule.
+bool HasNameEnding(const char* name, const char* ending);
+
 // How the open file is read.
 enum class ImageFormat {
   kNone,       // no file open
@@ -501,9 +507,6 @@ class D88Reader {
   // record walk with the track index in track_index.cc.  A further format
   // adds its file and one case to each switch on ImageFormat.
 
-  // True when `name` (null for none) ends in `ending`, a lower-case ASCII
-  // text, in any case.
-  static bool HasNameEnding(const char* name, const char* ending);
   // True when a file named `name` of `size` bytes is a raw 2D image.
   static bool IsRaw2DFile(const char* name, int64_t size);
   // The fields of the D88 sector header at `header` (kSectorHeaderSize
