@@ -397,14 +397,30 @@ TEST_F(D88InfoTest, CommandLines) {
     const char* label;
     std::vector<std::string> argv;
     int status;
-    std::string out;  // "HELP" for the help text: its first line is checked
+    std::string out;
     std::string err;
   };
+  const std::string help =
+      usage +
+      "Shows what each FILE, a D88 file, a raw 2D image or an ImageDisk file,\n"
+      "holds, as d88cut sees it: its images, their header fields, boot labels\n"
+      "and tracks, the sectors the dump marks as deleted or unreadable, "
+      "whether\n"
+      "the six pieces of a Disk A read in full, and where an image departs "
+      "from\n"
+      "its own usual layout.\n"
+      "An archive (zip, LZH, 7z, tar) is shown member by member.\n"
+      "Writes nothing but the report.\n"
+      "\n"
+      "  --json     one JSON document for all the files\n"
+      "  --help     show this help and exit\n"
+      "  --version  show the version and exit\n"
+      "  --         end of the options\n";
   const std::vector<Case> cases = {
       {"no argument", {"d88info"}, 1, "", usage},
       {"options alone", {"d88info", "--json", "--"}, 1, "", usage},
-      {"help", {"d88info", "--help"}, 0, "HELP", ""},
-      {"help among files", {"d88info", "absent.d88", "--help"}, 0, "HELP", ""},
+      {"help", {"d88info", "--help"}, 0, help, ""},
+      {"help among files", {"d88info", "absent.d88", "--help"}, 0, help, ""},
       {"version",
        {"d88info", "--version"},
        0,
@@ -441,12 +457,7 @@ TEST_F(D88InfoTest, CommandLines) {
     SCOPED_TRACE(c.label);
     const RunResult result = RunArgs(c.argv);
     EXPECT_EQ(result.exit_status, c.status);
-    if (c.out == "HELP") {
-      EXPECT_EQ(result.out.substr(0, usage.size()), usage);
-      EXPECT_NE(result.out.find("\n  --json "), std::string::npos);
-    } else {
-      EXPECT_EQ(result.out, c.out);
-    }
+    EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(d88test::DirContents(dir_.path()).size(), 1u);
   }
