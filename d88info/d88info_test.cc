@@ -197,6 +197,13 @@ TEST_F(D88InfoTest, UnusualLayoutsAndHeaderFields) {
   std::string padded = Plain(11).Build() + std::string(256, '\0');
   d88test::PutLe32(&padded, 28, 348848 + 256);
 
+  // Track 0 alone, 688 + 16 x (16 + 256) = 5040 bytes, with a disk size
+  // that counts 256 bytes of padding after it.
+  ImageBuilder track0_only = Plain(17);
+  for (int t = 1; t < 80; ++t) track0_only.RemoveTrack(t);
+  std::string track0_padded = track0_only.Build() + std::string(256, '\0');
+  d88test::PutLe32(&track0_padded, 28, 5040 + 256);
+
   ImageBuilder short_boot = Plain(12);
   short_boot.Track(0)[0].data.resize(100);
 
@@ -272,6 +279,18 @@ TEST_F(D88InfoTest, UnusualLayoutsAndHeaderFields) {
            all_tracks +
            "  unusual: image 0: disk size reaches 256 bytes past the end of "
            "track 79\n"},
+      {"disk size beyond the only track, track 0", track0_padded,
+       "image 0\n"
+       "  offset: 0\n"
+       "  disk size: 5296\n"
+       "  media type: 0x00 (2D)\n"
+       "  write protect: 0x00 (off)\n"
+       "  name: \"\"\n"
+       "  boot label: \"NOT A KNOWN DISK\"\n"
+       "  disk: neither\n"
+       "  track 0: 16 sectors, R 1-16, N 1\n"
+       "  unusual: image 0: disk size reaches 256 bytes past the end of "
+       "track 0\n"},
       {"boot record short", short_boot.Build(),
        "image 0\n"
        "  offset: 0\n"
@@ -342,6 +361,12 @@ TEST_F(D88InfoTest, FilesWithoutImages) {
   const std::vector<Case> cases = {
       {"empty file", "",
        "file: in.d88\nfile size: 0\nformat: D88\nimages: 0\n"},
+      {"one byte", std::string(1, '\0'),
+       "file: in.d88\n"
+       "file size: 1\n"
+       "format: D88\n"
+       "images: 0\n"
+       "unusual: the file holds no whole image header\n"},
       {"shorter than a header", std::string(687, '\0'),
        "file: in.d88\n"
        "file size: 687\n"
