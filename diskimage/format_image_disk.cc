@@ -194,8 +194,9 @@ bool D88Reader::ReadImageDiskHeader(int64_t pos, ImageDiskRecord* record) {
   record->pos = pos;
   record->track = -1;
   const int got = Fetch(pos, kRecordHeaderSize, kWalkAhead, -1);
-  if (got == 0)
+  if (got == 0) {
     return StopImageDiskWalk(*record, ImageDiskStop::kEndOfFile, pos);
+  }
   uint8_t header[kRecordHeaderSize];
   std::memcpy(header, Window(pos), static_cast<size_t>(got));
   // The faults in the order of their bytes; the track index is named
