@@ -50,22 +50,6 @@ constexpr int kLast2DCylinder = 41;
 // Bytes read at once by the walk of a file that is not held whole.
 constexpr int64_t kWalkAhead = kWindowSize;
 
-// What a sector's type and its track's mode, size code and count say of
-// its record; the ID bytes C, H and R are left 0.
-SectorRecord DescribeSector(uint8_t type, uint8_t mode, uint8_t size_code,
-                            int count) {
-  SectorRecord record{};
-  record.n = size_code;
-  record.sector_count = count;
-  record.density = mode <= kLastFmMode ? kDensityFm : 0;
-  record.deleted = IsDeletedType(type) ? kDeletedMark : 0;
-  record.status = type == kTypeNoData ? kStatusNoDataMark
-                  : IsErrorType(type) ? kStatusDataCrcError
-                                      : 0;
-  record.data_length = type == kTypeNoData ? 0 : 128 << size_code;
-  return record;
-}
-
 // The media type once a track of `count` sectors in `mode` on `cylinder`
 // is read, from `media_type` before it: only tracks that hold sectors count.
 int MediaTypeWith(int media_type, uint8_t mode, int count, int cylinder) {
@@ -262,13 +246,22 @@ bool D88Reader::ReadImageDiskSectors(ImageDiskRecord* record,
                                      std::vector<int64_t>* filled) {
   // The sectors; the track is indexed only once its record is whole.  The
   // maps the file holds bound `count`.
+  // The fields the loop uses, copied out of *record: a field of it would be
+  // read again from memory after every Fetch.
   const ImageDiskRecord& track = *record;
+  const int count = track.count;
+  const uint8_t mode = track.mode;
+  const uint8_t size_code = track.size_code;
+  const uint8_t c = static_cast<uint8_t>(track.cylinder);
+  const uint8_t h = static_cast<uint8_t>(track.head & kPhysicalHead);
+  const uint8_t* const c_map = track.has_c_map ? track.c_map : nullptr;
+  const uint8_t* const h_map = track.has_h_map ? track.h_map : nullptr;
   records->clear();
   filled->clear();
-  records->reserve(static_cast<size_t>(track.count));
-  const int size = 128 << track.size_code;
+  records->reserve(static_cast<size_t>(count));
+  const int size = 128 << size_code;
   int64_t at = track.next;
-  for (int i = 0; i < track.count; ++i) {
+  for (int i = 0; i < count; ++i) {
     if (Fetch(at, 1, kWalkAhead, -1) < 1) {
       return StopImageDiskWalk(track, ImageDiskStop::kCutShort, at);
     }
@@ -288,13 +281,17 @@ bool D88Reader::ReadImageDiskSectors(ImageDiskRecord* record,
     }
     IndexedRecord indexed;
     SectorRecord& sector = indexed.record;
-    sector = DescribeSector(type, track.mode, track.size_code, track.count);
-    sector.c =
-        track.has_c_map ? track.c_map[i] : static_cast<uint8_t>(track.cylinder);
-    sector.h = track.has_h_map
-                   ? track.h_map[i]
-                   : static_cast<uint8_t>(track.head & kPhysicalHead);
+    sector.c = c_map != nullptr ? c_map[i] : c;
+    sector.h = h_map != nullptr ? h_map[i] : h;
     sector.r = track.r_map[i];
+    sector.n = size_code;
+    sector.sector_count = count;
+    sector.density = mode <= kLastFmMode ? kDensityFm : 0;
+    sector.deleted = IsDeletedType(type) ? kDeletedMark : 0;
+    sector.status = type == kTypeNoData ? kStatusNoDataMark
+                    : IsErrorType(type) ? kStatusDataCrcError
+                                        : 0;
+    sector.data_length = type == kTypeNoData ? 0 : size;
     indexed.data_pos = at + 1;
     if (IsCompressedType(type)) filled->push_back(indexed.data_pos);
     records->push_back(indexed);
