@@ -126,8 +126,8 @@ packages_hardening() {
     grep -q '__[a-z]*_chk@' <<<"$symbols" || { echo "$command: no fortified calls"; return 1; }
   done
   # Where devscripts is installed, its hardening-check says the same; the
-  # control-flow protection it also looks for is not built (the build's
-  # hardening flags).
+  # control-flow protection it also looks for is not built
+  # (cmake/hardening.cmake).
   if command -v hardening-check >/dev/null 2>&1; then
     hardening-check --nocfprotection "$installed/usr/bin/d88cut" "$installed/usr/bin/d88info"
   fi
