@@ -87,6 +87,13 @@ foreach(var CMAKE_TOOLCHAIN_FILE CMAKE_C_COMPILER CMAKE_C_FLAGS)
     list(APPEND d88cut_xz_args "-D${var}=${${var}}")
   endif()
 endforeach()
+if(EMSCRIPTEN)
+  # CMake cannot read the byte order from Emscripten's output, and xz-utils
+  # asks for it: WebAssembly is little-endian.  Read after project().
+  set(byte_order "${CMAKE_BINARY_DIR}/debian-libs/wasm-byte-order.cmake")
+  file(WRITE "${byte_order}" "set(CMAKE_C_BYTE_ORDER LITTLE_ENDIAN)\n")
+  list(APPEND d88cut_xz_args "-DCMAKE_PROJECT_INCLUDE=${byte_order}")
+endif()
 ExternalProject_Add(d88cut_xz_utils
   SOURCE_DIR "${src}"
   BINARY_DIR "${d88cut_xz_build}"
