@@ -20,9 +20,14 @@
 #include <sys/mman.h>
 #endif
 
+#ifdef __GLIBC__
+#include <locale.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "tool/archive_input.h"
 #include "tool/memory_stream.h"
@@ -34,6 +39,7 @@ namespace {
   X(archive_entry_filetype)            \
   X(archive_entry_is_data_encrypted)   \
   X(archive_entry_pathname)            \
+  X(archive_entry_pathname_w)          \
   X(archive_entry_size)                \
   X(archive_entry_size_is_set)         \
   X(archive_errno)                     \
@@ -43,6 +49,7 @@ namespace {
   X(archive_read_new)                  \
   X(archive_read_next_header)          \
   X(archive_read_open_filename)        \
+  X(archive_read_set_format_option)    \
   X(archive_read_support_filter_bzip2) \
   X(archive_read_support_filter_gzip)  \
   X(archive_read_support_filter_xz)    \
@@ -227,6 +234,103 @@ bool OpenInReader(const ArchiveMember& member, diskimage::D88Reader* reader) {
   return stream != nullptr && reader->OpenStream(stream, member.name.c_str());
 }
 
+// Reads the current entry as `member` (its name set): its stated size and
+// state, and for a disk image its data, opened in `reader`; counts it in
+// walk->image_members.  Returns false when the library can read nothing
+// more of the archive.
+bool ReadMember(struct archive* archive, struct archive_entry* entry,
+                diskimage::D88Reader* reader, ArchiveMember* member,
+                ArchiveWalk* walk) {
+  member->stated_size = lib->archive_entry_size_is_set(entry)
+                            ? lib->archive_entry_size(entry)
+                            : -1;
+  member->state = MemberState::kPassedOver;
+  if (lib->archive_entry_filetype(entry) != AE_IFREG ||
+      !IsDiskImageName(member->name)) {
+    return true;
+  }
+  ++walk->image_members;
+  bool readable = true;
+  if (lib->archive_entry_is_data_encrypted(entry)) {
+    member->state = MemberState::kEncrypted;
+  } else {
+    readable = ReadMemberData(archive, member);
+  }
+  if (member->state == MemberState::kImage && !OpenInReader(*member, reader)) {
+    member->state = MemberState::kUnreadable;
+    member->error = "cannot be held in memory";
+  }
+  return readable;
+}
+
+// The members' names as the archive's bytes.  libarchive's LZH reader turns
+// each name into wide characters with the C library's conversion of the
+// current locale; glibc's C locale takes no byte over 0x7F, so that a name
+// in Shift_JIS (the common case) would end the walk.  With glibc, an LZH
+// archive's names are therefore read as ISO-8859-1, one wide character a
+// byte, in a UTF-8 locale of this thread for the walk, and narrowed back to
+// their bytes.  The other C libraries (MinGW's, musl's) take every byte in
+// the C locale, as the other readers do.
+class NameBytes {
+ public:
+  explicit NameBytes(ArchiveKind kind) {
+#ifdef __GLIBC__
+    if (kind != ArchiveKind::kLzh) return;
+    utf8_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (utf8_ != static_cast<locale_t>(0)) previous_ = uselocale(utf8_);
+#else
+    (void)kind;
+#endif
+  }
+  ~NameBytes() {
+#ifdef __GLIBC__
+    if (utf8_ == static_cast<locale_t>(0)) return;
+    uselocale(previous_);
+    freelocale(utf8_);
+#endif
+  }
+  NameBytes(const NameBytes&) = delete;
+  NameBytes& operator=(const NameBytes&) = delete;
+
+  // Tells the library how to read the names, after SupportKind.
+  void Configure(struct archive* archive) const {
+    if (Narrowed()) {
+      lib->archive_read_set_format_option(archive, "lha", "hdrcharset",
+                                          "ISO-8859-1");
+    }
+  }
+
+  // The name of `entry`; empty where it has none.
+  std::string Of(struct archive_entry* entry) const {
+    if (Narrowed()) {
+      const wchar_t* wide = lib->archive_entry_pathname_w(entry);
+      std::string bytes;
+      for (; wide != nullptr && *wide != 0; ++wide) {
+        if (static_cast<unsigned long>(*wide) > 0xFF) break;
+        bytes += static_cast<char>(static_cast<unsigned char>(*wide));
+      }
+      if (wide != nullptr && *wide == 0) return bytes;
+      // A name the archive gave in UTF-16: in the locale's UTF-8.
+    }
+    const char* name = lib->archive_entry_pathname(entry);
+    return name != nullptr ? name : "";
+  }
+
+ private:
+  bool Narrowed() const {
+#ifdef __GLIBC__
+    return utf8_ != static_cast<locale_t>(0);
+#else
+    return false;
+#endif
+  }
+
+#ifdef __GLIBC__
+  locale_t utf8_ = static_cast<locale_t>(0);
+  locale_t previous_ = static_cast<locale_t>(0);
+#endif
+};
+
 }  // namespace
 
 ArchiveWalk WalkArchive(
@@ -239,12 +343,14 @@ ArchiveWalk WalkArchive(
     walk.damage = kLibraryMissingText + load_error;
     return walk;
   }
+  const NameBytes name_bytes(kind);
   struct archive* archive = lib->archive_read_new();
   if (archive == nullptr) {
     walk.damage = "damaged archive: out of memory";
     return walk;
   }
   SupportKind(archive, kind);
+  name_bytes.Configure(archive);
   if (lib->archive_read_open_filename(archive, path, kReadChunk) !=
       ARCHIVE_OK) {
     walk.damage = "damaged archive: " + LibraryError(archive);
@@ -265,28 +371,9 @@ ArchiveWalk WalkArchive(
       break;
     }
     ArchiveMember member;
-    const char* name = lib->archive_entry_pathname(entry);
-    member.name = name != nullptr ? name : "";
+    member.name = name_bytes.Of(entry);
     last_name = member.name;
-    member.stated_size = lib->archive_entry_size_is_set(entry)
-                             ? lib->archive_entry_size(entry)
-                             : -1;
-    member.state = MemberState::kPassedOver;
-    bool readable = true;
-    if (lib->archive_entry_filetype(entry) == AE_IFREG &&
-        IsDiskImageName(member.name)) {
-      ++walk.image_members;
-      if (lib->archive_entry_is_data_encrypted(entry)) {
-        member.state = MemberState::kEncrypted;
-      } else {
-        readable = ReadMemberData(archive, &member);
-      }
-      if (member.state == MemberState::kImage &&
-          !OpenInReader(member, reader)) {
-        member.state = MemberState::kUnreadable;
-        member.error = "cannot be held in memory";
-      }
-    }
+    const bool readable = ReadMember(archive, entry, reader, &member, &walk);
     visit(member);
     reader->Open(nullptr);
     if (!readable) {

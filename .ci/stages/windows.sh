@@ -27,6 +27,7 @@ stage_windows() {
   windows_code_page_932
   windows_zip
   windows_zip_programs
+  windows_archive_table
 }
 
 # windows_lines FILE: the lines of a console stream as the tests state
@@ -89,6 +90,21 @@ windows_zip() {
   done
   # The README written for Windows users, not the source tree's.
   cmp "$unpacked/README.txt" packaging/windows/README.txt
+}
+
+# The table of archives (testutil/archive_table.sh), made from the native
+# sample image: the programs of the zip give the native programs' messages,
+# exit statuses, reports and cut files on each.
+windows_archive_table() {
+  echo "== Windows: the table of archives"
+  native d88cut d88info sample
+  bash testutil/archive_table.sh make build/sample/sample.d88 "$work/table"
+  bash testutil/archive_table.sh run "$work/table" "$work/table-native" \
+    "$root/build/d88cut" "$root/build/d88info"
+  bash testutil/archive_table.sh run "$work/table" "$work/table-win" \
+    "$unpacked/d88cut.exe" "$unpacked/d88info.exe" wine
+  diff -r "$work/table-native" "$work/table-win"
+  echo "the table of archives: $(wc -l <"$work/table/table.txt") archives, the same"
 }
 
 # The programs of the zip on the sample image: the cut as the native
