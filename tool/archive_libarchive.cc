@@ -125,13 +125,21 @@ constexpr size_t kHugePage = 2 * 1024 * 1024;
 #endif
 constexpr size_t kMaxSize = static_cast<size_t>(kMaxMemberSize);
 
-// What the library says of its last failure; the system's words for its
-// error number where it says nothing.
+// What the library says of its last failure, as one line (some of its
+// texts end in a line end, a zip's wrong size for one); the system's words
+// for its error number where it says nothing.
 std::string LibraryError(struct archive* archive) {
   const char* text = lib->archive_error_string(archive);
-  if (text != nullptr) return text;
-  const int error = lib->archive_errno(archive);
-  return error != 0 ? std::strerror(error) : "the library gives no reason";
+  if (text == nullptr) {
+    const int error = lib->archive_errno(archive);
+    return error != 0 ? std::strerror(error) : "the library gives no reason";
+  }
+  std::string line = text;
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line.empty() ? "the library gives no reason" : line;
 }
 
 void SupportKind(struct archive* archive, ArchiveKind kind) {
