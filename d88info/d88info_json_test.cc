@@ -72,6 +72,15 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
 
   const json doc = json::parse(out.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
+  EXPECT_EQ(doc["format_version"], 2);
+  EXPECT_EQ(doc["input_formats"], json::parse(R"js([
+              {"name": "D88", "called": "a D88 file", "name_ends_in": null,
+               "size": null, "starts_with": null},
+              {"name": "raw 2D", "called": "a raw 2D image",
+               "name_ends_in": ".2d", "size": 327680, "starts_with": null},
+              {"name": "ImageDisk", "called": "an ImageDisk file",
+               "name_ends_in": ".imd", "size": null,
+               "starts_with": {"text": "IMD ", "hex": "494D4420"}}])js"));
   ASSERT_EQ(doc["files"].size(), 2u);
   const json& file = doc["files"][0];
   EXPECT_EQ(file["path"], json({{"text", "in.d88"}, {"hex", "696E2E643838"}}));
@@ -250,7 +259,6 @@ TEST(D88InfoJsonTest, CutPiecesAreWhatD88cutReads) {
   EXPECT_EQ(info.exit_status, 0);
   const json doc = json::parse(info.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << info.out.substr(0, 200);
-  EXPECT_EQ(doc["format_version"], 2);
   const json& cuts = doc["files"][0]["images"][0]["cuts"];
   ASSERT_EQ(cuts.size(), 6u);
   for (const json& row : cuts) {

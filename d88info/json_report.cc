@@ -12,8 +12,8 @@
 
 namespace {
 
-// The version of the document's layout: 2 added each cut's pieces.  A
-// document without the field is of version 1.
+// The version of the document's layout: 2 added the input formats and each
+// cut's pieces.  A document without the field is of version 1.
 constexpr int kFormatVersion = 2;
 
 // Takes what a UTF-8 check writes out.
@@ -286,10 +286,50 @@ void JsonReport::BootRecordOf(const ImageSurvey& image) {
   writer_.EndObject();
 }
 
+// A format the reader reads and what picks it: the name's ending (any
+// case), the file's size and its first bytes, each null where it does not
+// count.  D88, with none, takes every other file.
+void JsonReport::InputFormat(diskimage::ImageFormat format) {
+  const bool raw = format == diskimage::ImageFormat::kRaw2D;
+  const bool imd = format == diskimage::ImageFormat::kImageDisk;
+  writer_.StartObject();
+  Key("name");
+  Name(FormatName(format));
+  Key("called");
+  Name(FormatCalled(format));
+  Key("name_ends_in");
+  if (raw || imd) {
+    Name(raw ? diskimage::kRaw2DNameEnding : diskimage::kImageDiskNameEnding);
+  } else {
+    writer_.Null();
+  }
+  Key("size");
+  if (raw) {
+    writer_.Int(diskimage::kRaw2DSize);
+  } else {
+    writer_.Null();
+  }
+  Key("starts_with");
+  if (imd) {
+    Bytes(diskimage::kImageDiskSignature);
+  } else {
+    writer_.Null();
+  }
+  writer_.EndObject();
+}
+
 void JsonReport::BeginDocument() {
   writer_.StartObject();
   Key("format_version");
   writer_.Int(kFormatVersion);
+  Key("input_formats");
+  writer_.StartArray();
+  for (const diskimage::ImageFormat format :
+       {diskimage::ImageFormat::kD88, diskimage::ImageFormat::kRaw2D,
+        diskimage::ImageFormat::kImageDisk}) {
+    InputFormat(format);
+  }
+  writer_.EndArray();
   Key("files");
   writer_.StartArray();
 }

@@ -92,6 +92,7 @@ class JsonReport {
   void Cut(const CutSurvey& cut);
   void Pieces(const std::vector<diskimage::SpanPiece>& pieces, bool bytes);
   void BootRecordOf(const ImageSurvey& image);
+  void InputFormat(diskimage::ImageFormat format);
 
   rapidjson::StringBuffer buffer_;
   ReportWriter writer_;

@@ -154,6 +154,12 @@ constexpr int kRaw2DSectorSize = 256;
 constexpr int kRaw2DSizeCode = 1;  // N of every sector
 constexpr int kRaw2DSize =
     kRaw2DTracks * kRaw2DSectors * kRaw2DSectorSize;  // 327,680 bytes
+// What picks the two formats other than D88 (see "Input formats" above): the
+// name's ending, in lower case (any case matches), and an ImageDisk file's
+// first bytes.
+constexpr char kRaw2DNameEnding[] = ".2d";
+constexpr char kImageDiskNameEnding[] = ".imd";
+constexpr char kImageDiskSignature[] = "IMD ";
 // Bytes the reader reads ahead at most, and sector records it keeps in its
 // track index at most (see "Memory and reads" above).
 constexpr int kWindowSize = 256 * 1024;
