@@ -13,6 +13,10 @@
 # is fetched.  A second configure, or a build tree of the other target given
 # the same folder, finds them unpacked.
 #
+# The copyright files of the four packages, one after the other, go out with
+# the programs that hold the libraries: D88CUT_LIBRARIES_COPYRIGHT names the
+# file.
+#
 # The builds, in the build tree, each done once (a second configure builds
 # nothing again):
 # - liblzma by xz-utils' own CMake build, its liblzma target alone, as an
@@ -57,6 +61,22 @@ foreach(package IN LISTS d88cut_debian_packages)
   string(MAKE_C_IDENTIFIER "${package}" id)
   set(d88cut_${id}_source "${dir}")
 endforeach()
+
+set(D88CUT_LIBRARIES_COPYRIGHT
+    "${CMAKE_BINARY_DIR}/debian-libs/libraries-copyright.txt")
+set(text "The libraries in these programs, built from Debian's source packages, and their\ncopyright files.\n")
+foreach(package IN LISTS d88cut_debian_packages)
+  string(MAKE_C_IDENTIFIER "${package}" id)
+  file(READ "${d88cut_${id}_source}/debian/copyright" copyright)
+  string(APPEND text "\n==== ${package}\n\n${copyright}")
+endforeach()
+set(old "")
+if(EXISTS "${D88CUT_LIBRARIES_COPYRIGHT}")
+  file(READ "${D88CUT_LIBRARIES_COPYRIGHT}" old)
+endif()
+if(NOT old STREQUAL text)  # written again only when it changed
+  file(WRITE "${D88CUT_LIBRARIES_COPYRIGHT}" "${text}")
+endif()
 
 # ---- zlib -----------------------------------------------------------------
 set(src "${d88cut_zlib_source}")

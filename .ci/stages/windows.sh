@@ -85,7 +85,8 @@ windows_zip() {
   (cd "$unpacked" && cmake -E tar xf "$zip")
   ls "$unpacked"
   local f
-  for f in README.txt LICENSE.txt d88cut.exe d88cut.html d88info.exe d88info.html; do
+  for f in README.txt LICENSE.txt libraries-copyright.txt d88cut.exe \
+    d88cut.html d88info.exe d88info.html; do
     [ -f "$unpacked/$f" ] || { echo "missing from the zip: $f"; return 1; }
   done
   # The README written for Windows users, not the source tree's.
