@@ -139,8 +139,8 @@ set(d88cut_libarchive_files
   # The reading core, entries and strings.
   archive_acl archive_check_magic archive_entry archive_entry_sparse
   archive_entry_xattr archive_rb archive_read archive_read_add_passphrase
-  archive_read_open_filename archive_string archive_string_sprintf
-  archive_util archive_virtual
+  archive_options archive_read_open_filename archive_read_set_options
+  archive_string archive_string_sprintf archive_util archive_virtual
   # The readers and filters, and the decoders the zip and 7z readers call.
   archive_ppmd7 archive_ppmd8
   archive_read_support_filter_bzip2 archive_read_support_filter_gzip

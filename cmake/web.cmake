@@ -63,6 +63,9 @@ if(EMSCRIPTEN)
       -sEXPORTED_RUNTIME_METHODS=callMain,FS,ccall)
     list(APPEND d88cut_web_modules ${target})
   endforeach()
+  # A member is read into memory, up to 256 MiB of it, as on the command
+  # line: the module that reads archives grows its memory as it needs.
+  target_link_options(d88tools_archives PRIVATE -sALLOW_MEMORY_GROWTH=1)
   # The commands as programs of their own are not part of the site.
   set_target_properties(d88cut d88info PROPERTIES EXCLUDE_FROM_ALL ON)
   set(d88cut_site_sources index.html app.js downloads.js map.js status.js

@@ -74,6 +74,14 @@ make_table() {
     >../no-size.zip
   kinds+=(over-limit.tar no-size.zip)
 
+  # A member of 21 MB, sixty copies of the sample's Disk B: more than a
+  # program starts with on every system (the web page's module grows).
+  head -c 348848 sample.d88 >disk-b.d88
+  for _ in $(seq 60); do cat disk-b.d88; done >large.d88
+  tar -cJf ../large.tar.xz large.d88
+  rm disk-b.d88 large.d88
+  kinds+=(large.tar.xz)
+
   # A directory and a symbolic link named like disk images.
   mkdir folder.d88
   ln -s sample.d88 link.d88
