@@ -4,8 +4,8 @@
 // cut pass, several images in one file, headers with odd sizes and offsets,
 // odd sector records, records with error statuses and flags, a 160-entry
 // track table, raw 2D images, ImageDisk files (every sector type, both maps,
-// hostile records), and files cut short.  Everything comes from the test
-// builder.
+// hostile records), X1 boot disks with Hu-BASIC file systems whole and
+// damaged, and files cut short.  Everything comes from the test builder.
 //
 // The targets name an input by its last byte (d88fuzz::MakeInput): 4 reads
 // it as "in.2d", 5 pads or cuts it to a raw 2D image "IN.2D", 6 likewise to
@@ -19,6 +19,7 @@
 
 #include "testutil/d88_builder.h"
 #include "testutil/imd_builder.h"
+#include "testutil/x1_builder.h"
 
 namespace {
 
@@ -136,6 +137,42 @@ d88test::ImageBuilder ImageDiskKinds() {
   return image;
 }
 
+// An X1 boot disk with a Hu-BASIC file system: a file of three clusters, a
+// deleted entry, and files whose chains break every way a chain can (into a
+// free cluster, back into itself, past cluster 79, on a FAT byte of 0x9A),
+// one sharing a cluster, one whose size its chain disagrees with, and a
+// directory sector cut short.
+ImageBuilder HuBasicDisk(int seed) {
+  ImageBuilder image = ImageBuilder::Standard2D(seed);
+  d88test::X1BootRecord boot;
+  boot.name = "IPL";
+  boot.size = 0x1000;
+  boot.start_sector = 0x21;
+  d88test::SetX1BootRecord(&image, boot);
+  d88test::FormatHuBasic(&image);
+  d88test::HuEntry entry;
+  entry.name = "FILE";
+  entry.extension = "Bin";
+  entry.size = 9000;
+  d88test::AddHuFile(&image, 0, entry, {2, 3, 50}, 4);
+  entry.mode = 0x00;  // deleted
+  d88test::AddHuFile(&image, 1, entry, {4}, 1);
+  entry.mode = 0x02;
+  entry.size = 100;
+  d88test::AddHuFile(&image, 2, entry, {5, 6}, 1);
+  d88test::SetFatByte(&image, 6, 0x07);  // into free cluster 7
+  d88test::AddHuFile(&image, 3, entry, {8, 9}, 1);
+  d88test::SetFatByte(&image, 9, 0x08);  // back into cluster 8
+  d88test::AddHuFile(&image, 4, entry, {10}, 1);
+  d88test::SetFatByte(&image, 10, 0x60);  // past cluster 79
+  d88test::AddHuFile(&image, 8, entry, {11}, 1);
+  d88test::SetFatByte(&image, 11, 0x9A);           // neither next nor last
+  d88test::AddHuFile(&image, 9, entry, {3}, 1);    // shares cluster 3
+  d88test::AddHuFile(&image, 10, entry, {12}, 9);  // 100 bytes in 9 sectors
+  image.Track(1)[2].data.resize(100);              // R3: 3 entries of 8
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,6 +211,11 @@ int main(int argc, char** argv) {
   const std::string imd_kinds = d88test::ImageDisk(kinds);
   const std::string imd_records =
       imd_kinds.substr(imd_kinds.find('\x1A') + 1, 20000);
+
+  const ImageBuilder hubasic = HuBasicDisk(11);
+  ImageBuilder hubasic_fat_bad = HuBasicDisk(12);
+  hubasic_fat_bad.Track(0)[14].status = 0xB0;
+  hubasic_fat_bad.Track(0)[14].data.resize(40);
 
   struct Seed {
     const char* name;
@@ -217,6 +259,9 @@ int main(int argc, char** argv) {
       {"imd_mode_6.imd",
        Named(WithByte(imd_kinds, imd_kinds.find('\x1A') + 1, 6), 7)},
       {"imd_no_text_end.imd", Named("IMD 1.18: " + std::string(40, 'x'), 7)},
+      {"hubasic.d88", Named(hubasic.Build(), 0)},
+      {"hubasic_fat_bad.d88", Named(hubasic_fat_bad.Build(), 0)},
+      {"hubasic_raw.2d", Named(hubasic.BuildRaw2D(), 4)},
       {"cut_in_header.d88", sample.substr(0, 300)},
       {"cut_in_sector_header.d88", sized_bytes.substr(0, data0 - 6)},
       {"cut_in_boot_record.d88", sized_bytes.substr(0, data0 + 10)},
