@@ -29,7 +29,7 @@ need() {
 
 # The packages every native build needs.
 need_native() {
-  need cmake:cmake g++:g++ make:make libgtest-dev nlohmann-json3-dev libarchive-dev
+  need cmake:cmake g++:g++ make:make libgtest-dev rapidjson-dev nlohmann-json3-dev libarchive-dev
   # The archivers the tests make their archives with (LZH: jlha-utils), and
   # the ImageDisk writer and reader of the interoperability tests.
   need libarchive-tools zip 7zip xz-utils bzip2 jlha-utils libdsk-utils \
