@@ -3,10 +3,13 @@
 // and the files of a Hu-BASIC disk, on disks made by the test builder, and
 // each way a damaged file system shows as a finding.
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "nlohmann/json.hpp"
 #include "testutil/d88_builder.h"
 #include "testutil/test_files.h"
 #include "testutil/x1_builder.h"
@@ -17,6 +20,7 @@ using d88test::HuEntry;
 using d88test::ImageBuilder;
 using d88test::RunResult;
 using d88test::TempDir;
+using nlohmann::json;
 
 // A standard 2D disk, not an X1 boot disk, made an empty Hu-BASIC disk.
 ImageBuilder HuDisk(int seed) {
@@ -63,7 +67,7 @@ class D88InfoX1Test : public ::testing::Test {
 
 // A boot disk with a file of three clusters, a deleted entry, a hidden
 // read-only file, a date that is no date and a directory entry.
-TEST_F(D88InfoX1Test, BootProgramAndFiles) {
+ImageBuilder BootDiskWithFiles() {
   ImageBuilder image = HuDisk(20);
   d88test::X1BootRecord boot;
   boot.name = "HuBASIC";
@@ -84,7 +88,11 @@ TEST_F(D88InfoX1Test, BootProgramAndFiles) {
   notes.date = std::string(5, '\0');
   d88test::AddHuFile(&image, 3, notes, {8}, 16);
   d88test::AddHuFile(&image, 9, Entry(0x80, "SUB", "", 0), {9}, 1);
+  return image;
+}
 
+TEST_F(D88InfoX1Test, BootProgramAndFiles) {
+  const ImageBuilder image = BootDiskWithFiles();
   const std::string files =
       "  files: 4\n"
       "    -----X \"LOADER.Bin\", 8860 bytes, load 0xC000, exec 0xC003, "
@@ -242,6 +250,96 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
   }
 }
 
+// The JSON of the same disk: the boot program with its date bytes, and a
+// file's chain with the sectors each cluster holds of it.
+TEST_F(D88InfoX1Test, BootProgramAndFilesAsJson) {
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "in.d88", BootDiskWithFiles().Build()));
+  const RunResult result = d88test::Run(
+      D88INFO_BINARY, {"d88info", "--json", "in.d88"}, dir_.path());
+  EXPECT_EQ(result.exit_status, 0);
+  const json doc = json::parse(result.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded());
+  const json& image = doc["files"][0]["images"][0];
+  EXPECT_EQ(
+      image["boot_program"],
+      json::parse(R"({"name": {"text": "HuBASIC", "hex": "48754241534943"},
+                "size": 32768, "load": 4660, "exec": 43981,
+                "date_hex": "000000000000", "start_sector": 33})"));
+  ASSERT_EQ(image["files"].size(), 4u);
+  EXPECT_EQ(image["files"][0], json::parse(R"({"entry": 0, "mode": 1,
+      "mode_letters": "-----X",
+      "name": {"text": "LOADER.Bin", "hex": "4C4F414445522E42696E"},
+      "password": 32, "size": 8860, "load": 49152, "exec": 49155,
+      "date": {"hex": "8612071234", "text": "1986-01-07 Tue 12:34"},
+      "first_cluster": 5,
+      "clusters": [{"cluster": 5, "track": 5, "r_first": 1, "r_last": 16},
+                   {"cluster": 6, "track": 6, "r_first": 1, "r_last": 16},
+                   {"cluster": 40, "track": 40, "r_first": 1, "r_last": 3}],
+      "chain_end": "last", "last_cluster_sectors": 3})"));
+  EXPECT_EQ(image["files"][1]["mode"], 0x52);
+  EXPECT_EQ(image["files"][2]["date"],
+            json::parse(R"({"hex": "0000000000", "text": null})"));
+  EXPECT_EQ(image["files"][3]["entry"], 9);
+  EXPECT_EQ(image["findings"], json::array());
+}
+
+// A chain that breaks: where, in the file's JSON and as a finding.
+TEST_F(D88InfoX1Test, BrokenChainAsJson) {
+  ImageBuilder image = HuDisk(21);
+  d88test::AddHuFile(&image, 0, Entry(0x01, "A", "Bin", 5096), {2, 3}, 4);
+  d88test::SetFatByte(&image, 3, 0x02);  // back into cluster 2
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "in.d88", image.Build()));
+  const RunResult result = d88test::Run(
+      D88INFO_BINARY, {"d88info", "--json", "in.d88"}, dir_.path());
+  const json doc = json::parse(result.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded());
+  const json& file = doc["files"][0]["images"][0]["files"][0];
+  EXPECT_EQ(
+      file["clusters"],
+      json::parse(R"([{"cluster": 2, "track": 2, "r_first": 1, "r_last": 16},
+                {"cluster": 3, "track": 3, "r_first": 1, "r_last": 16}])"));
+  EXPECT_EQ(file["chain_end"], "loop");
+  EXPECT_EQ(file["last_cluster_sectors"], nullptr);
+  EXPECT_EQ(doc["files"][0]["images"][0]["findings"],
+            json::parse(R"([{"kind": "file_chain", "tracks": [],
+                "text": "file \"A.Bin\": its chain runs from cluster 3 back into cluster 2"}])"));
+}
+
+// The real Hu-BASIC disk, read in place: its two files, each in one
+// cluster, and no finding.
+TEST_F(D88InfoX1Test, RealBasicDiskAsJson) {
+  const std::string real = std::string(D88CUT_FIXTURES_DIR) + "/real";
+  struct stat info;
+  if (stat(real.c_str(), &info) != 0) GTEST_SKIP() << "no real D88 files";
+  const RunResult result =
+      d88test::Run(D88INFO_BINARY, {"d88info", "--json", "basic-2d.d88"}, real);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.err, "");
+  const json doc = json::parse(result.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded());
+  const json& image = doc["files"][0]["images"][0];
+  EXPECT_EQ(image["boot_program"], nullptr);
+  EXPECT_EQ(image["files"], json::parse(R"([
+      {"entry": 0, "mode": 2, "mode_letters": "----B-",
+       "name": {"text": "StopTheClock.Bas",
+                "hex": "53746F70546865436C6F636B2E426173"},
+       "password": 32, "size": 1346, "load": 0, "exec": 0,
+       "date": {"hex": "2223022133", "text": "2022-02-02 Wed 21:33"},
+       "first_cluster": 2,
+       "clusters": [{"cluster": 2, "track": 2, "r_first": 1, "r_last": 6}],
+       "chain_end": "last", "last_cluster_sectors": 6},
+      {"entry": 1, "mode": 4, "mode_letters": "---A--",
+       "name": {"text": "StopTheClock.Asc",
+                "hex": "53746F70546865436C6F636B2E417363"},
+       "password": 32, "size": 0, "load": 0, "exec": 0,
+       "date": {"hex": "2223022142", "text": "2022-02-02 Wed 21:42"},
+       "first_cluster": 3,
+       "clusters": [{"cluster": 3, "track": 3, "r_first": 1, "r_last": 6}],
+       "chain_end": "last", "last_cluster_sectors": 6}])"));
+  EXPECT_EQ(image["findings"], json::array());
+  EXPECT_EQ(image["usual"], true);
+}
+
 // Neither line where the boot record is not an X1 one, the FAT is not
 // there, or the disk is not of the 2D shape.
 TEST_F(D88InfoX1Test, NeitherLine) {
@@ -291,6 +389,15 @@ TEST_F(D88InfoX1Test, NeitherLine) {
     EXPECT_NE(out.find("\n  disk: neither\n"), std::string::npos);
     EXPECT_EQ(out.find("boot program:"), std::string::npos);
     EXPECT_EQ(out.find("files:"), std::string::npos);
+    ASSERT_TRUE(d88test::WriteFile(dir_ / "in.d88", c.file));
+    const json doc =
+        json::parse(d88test::Run(D88INFO_BINARY,
+                                 {"d88info", "--json", "in.d88"}, dir_.path())
+                        .out,
+                    nullptr, false);
+    ASSERT_FALSE(doc.is_discarded());
+    EXPECT_EQ(doc["files"][0]["images"][0]["boot_program"], nullptr);
+    EXPECT_EQ(doc["files"][0]["images"][0]["files"], nullptr);
   }
 }
 

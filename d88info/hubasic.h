@@ -33,6 +33,7 @@
 #include "diskimage/d88_reader.h"
 
 constexpr int kHuClusters = 80;
+constexpr int kHuClusterSectors = 16;  // R 1 to 16 of its track
 constexpr int kHuSectorSize = 256;
 constexpr int kHuDirectorySectors = 16;
 constexpr int kHuEntrySize = 32;

@@ -135,7 +135,7 @@ void CheckChain(const HuFile& file, ImageSurvey* image) {
 void CheckSize(const HuFile& file, ImageSurvey* image) {
   if (file.end != ChainEnd::kLast || file.size == 0) return;
   const int clusters = static_cast<int>(file.clusters.size());
-  const int held = (clusters - 1) * 16 + file.last_sectors;
+  const int held = (clusters - 1) * kHuClusterSectors + file.last_sectors;
   const int needed = (file.size + kHuSectorSize - 1) / kHuSectorSize;
   if (held == needed) return;
   Add(FindingKind::kFileSize,
