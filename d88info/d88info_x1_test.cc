@@ -272,9 +272,12 @@ TEST_F(D88InfoX1Test, BootProgramAndFilesAsJson) {
       "password": 32, "size": 8860, "load": 49152, "exec": 49155,
       "date": {"hex": "8612071234", "text": "1986-01-07 Tue 12:34"},
       "first_cluster": 5,
-      "clusters": [{"cluster": 5, "track": 5, "r_first": 1, "r_last": 16},
-                   {"cluster": 6, "track": 6, "r_first": 1, "r_last": 16},
-                   {"cluster": 40, "track": 40, "r_first": 1, "r_last": 3}],
+      "clusters": [{"cluster": 5, "track": 5, "r_first": 1, "r_last": 16,
+                    "records": [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]},
+                   {"cluster": 6, "track": 6, "r_first": 1, "r_last": 16,
+                    "records": [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]},
+                   {"cluster": 40, "track": 40, "r_first": 1, "r_last": 3,
+                    "records": [0, 1, 2]}],
       "chain_end": "last", "last_cluster_sectors": 3})"));
   EXPECT_EQ(image["files"][1]["mode"], 0x52);
   EXPECT_EQ(image["files"][2]["date"],
@@ -283,11 +286,13 @@ TEST_F(D88InfoX1Test, BootProgramAndFilesAsJson) {
   EXPECT_EQ(image["findings"], json::array());
 }
 
-// A chain that breaks: where, in the file's JSON and as a finding.
+// A chain that breaks: where, in the file's JSON and as a finding; and a
+// sector of the file that no record holds.
 TEST_F(D88InfoX1Test, BrokenChainAsJson) {
   ImageBuilder image = HuDisk(21);
   d88test::AddHuFile(&image, 0, Entry(0x01, "A", "Bin", 5096), {2, 3}, 4);
-  d88test::SetFatByte(&image, 3, 0x02);  // back into cluster 2
+  d88test::SetFatByte(&image, 3, 0x02);              // back into cluster 2
+  image.Track(3).erase(image.Track(3).begin() + 4);  // R5: no record
   ASSERT_TRUE(d88test::WriteFile(dir_ / "in.d88", image.Build()));
   const RunResult result = d88test::Run(
       D88INFO_BINARY, {"d88info", "--json", "in.d88"}, dir_.path());
@@ -296,12 +301,17 @@ TEST_F(D88InfoX1Test, BrokenChainAsJson) {
   const json& file = doc["files"][0]["images"][0]["files"][0];
   EXPECT_EQ(
       file["clusters"],
-      json::parse(R"([{"cluster": 2, "track": 2, "r_first": 1, "r_last": 16},
-                {"cluster": 3, "track": 3, "r_first": 1, "r_last": 16}])"));
+      json::parse(R"([{"cluster": 2, "track": 2, "r_first": 1, "r_last": 16,
+                 "records": [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]},
+                {"cluster": 3, "track": 3, "r_first": 1, "r_last": 16,
+                 "records": [0, 1, 2, 3, null, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                             13, 14]}])"));
   EXPECT_EQ(file["chain_end"], "loop");
   EXPECT_EQ(file["last_cluster_sectors"], nullptr);
   EXPECT_EQ(doc["files"][0]["images"][0]["findings"],
-            json::parse(R"([{"kind": "file_chain", "tracks": [],
+            json::parse(R"([{"kind": "missing_sector_numbers", "tracks": [3],
+                "text": "sector numbers R 1-16 lack R 5"},
+                {"kind": "file_chain", "tracks": [],
                 "text": "file \"A.Bin\": its chain runs from cluster 3 back into cluster 2"}])"));
 }
 
@@ -326,7 +336,8 @@ TEST_F(D88InfoX1Test, RealBasicDiskAsJson) {
        "password": 32, "size": 1346, "load": 0, "exec": 0,
        "date": {"hex": "2223022133", "text": "2022-02-02 Wed 21:33"},
        "first_cluster": 2,
-       "clusters": [{"cluster": 2, "track": 2, "r_first": 1, "r_last": 6}],
+       "clusters": [{"cluster": 2, "track": 2, "r_first": 1, "r_last": 6,
+                     "records": [0, 1, 2, 3, 4, 5]}],
        "chain_end": "last", "last_cluster_sectors": 6},
       {"entry": 1, "mode": 4, "mode_letters": "---A--",
        "name": {"text": "StopTheClock.Asc",
@@ -334,7 +345,8 @@ TEST_F(D88InfoX1Test, RealBasicDiskAsJson) {
        "password": 32, "size": 0, "load": 0, "exec": 0,
        "date": {"hex": "2223022142", "text": "2022-02-02 Wed 21:42"},
        "first_cluster": 3,
-       "clusters": [{"cluster": 3, "track": 3, "r_first": 1, "r_last": 6}],
+       "clusters": [{"cluster": 3, "track": 3, "r_first": 1, "r_last": 6,
+                     "records": [0, 1, 2, 3, 4, 5]}],
        "chain_end": "last", "last_cluster_sectors": 6}])"));
   EXPECT_EQ(image["findings"], json::array());
   EXPECT_EQ(image["usual"], true);

@@ -2,6 +2,7 @@
 #include "d88info/hubasic.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -133,10 +134,40 @@ void FollowChain(const uint8_t* fat, int fat_got, HuFile* file) {
   }
 }
 
+// Fills file->records: for each cluster, a span read of the sectors the
+// file takes of its track, from R1, and the record each of them is found
+// in, whether or not the span reads it whole.
+void LocateSectors(diskimage::D88Reader& reader, HuFile* file) {
+  uint8_t data[kHuClusterSectors * kHuSectorSize];
+  diskimage::SpanReport report;
+  diskimage::SpanPieces pieces;
+  file->records.clear();
+  for (size_t i = 0; i < file->clusters.size(); ++i) {
+    const int track = file->clusters[i];
+    const int sectors = HuSectorsTaken(*file, i);
+    reader.ReadSectors(track, track / 2, track % 2, 1, kSizeCode, data,
+                       sectors * kHuSectorSize, &report, &pieces);
+    std::vector<int64_t> records;
+    for (const auto* list : {&pieces.read, &pieces.not_read}) {
+      for (const diskimage::SpanPiece& piece : *list) {
+        records.push_back(piece.record);
+      }
+    }
+    records.resize(static_cast<size_t>(sectors), -1);
+    file->records.push_back(std::move(records));
+  }
+}
+
 }  // namespace
 
 std::string HuFileName(const HuFile& file) {
   return file.extension.empty() ? file.name : file.name + "." + file.extension;
+}
+
+int HuSectorsTaken(const HuFile& file, size_t index) {
+  return file.end == ChainEnd::kLast && index + 1 == file.clusters.size()
+             ? file.last_sectors
+             : kHuClusterSectors;
 }
 
 bool WalkHuBasic(diskimage::D88Reader& reader, HuBasicDisk* disk) {
@@ -144,6 +175,7 @@ bool WalkHuBasic(diskimage::D88Reader& reader, HuBasicDisk* disk) {
   ReadHuSector(reader, kFatTrack, kFatR, fat, &disk->fat);
   disk->files.clear();
   if (disk->fat.got < 2 || std::memcmp(fat, kFatMark, 2) != 0) return false;
+  reader.SetSectorRange(1, kHuClusterSectors);
   for (int s = 0; s < kHuDirectorySectors; ++s) {
     uint8_t sector[kHuSectorSize];
     HuSector* read = &disk->directory[s];
@@ -153,6 +185,7 @@ bool WalkHuBasic(diskimage::D88Reader& reader, HuBasicDisk* disk) {
       if (entry[kModeAt] == kUnused || entry[kModeAt] == kDeleted) continue;
       disk->files.push_back(DecodeEntry(entry, s * kHuEntriesPerSector + slot));
       FollowChain(fat, disk->fat.got, &disk->files.back());
+      LocateSectors(reader, &disk->files.back());
     }
   }
   return true;

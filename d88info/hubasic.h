@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Hu-BASIC file system of an X1 2D disk, walked from its FAT and its
-// directory; the files' own sectors are not read.
+// directory, with where each file's sectors lie; what they hold is not
+// examined.
 //
 // A cluster is one track index of 16 sectors of 256 bytes: cluster k is
 // track index k, 0 to 79.  Clusters 0 and 1 are reserved: track 0 holds the
@@ -78,6 +79,10 @@ struct HuFile {
   // The clusters of the chain in order, as far as it is whole; every one of
   // them is 2 to 79 and appears once.
   std::vector<int> clusters;
+  // For each of `clusters`, where the file's sectors lie on its track: for
+  // R 1 to HuSectorsTaken, the position in file order (from 0) of the record
+  // that a lookup of the sector (N 1) finds, -1 where none matches.
+  std::vector<std::vector<int64_t>> records;
   ChainEnd end;
   int last_sectors;  // sectors in use of the last cluster, 1 to 16 (kLast)
   // Where a chain that is not whole breaks: the cluster whose FAT byte led
@@ -96,11 +101,18 @@ struct HuBasicDisk {
 // is shown.
 std::string HuFileName(const HuFile& file);
 
+// The sectors the file takes of clusters[index], R 1 to this: last_sectors
+// for the last cluster of a whole chain, 16 for any other.  The caller
+// guarantees index < clusters.size().
+int HuSectorsTaken(const HuFile& file, size_t index);
+
 // Reads the FAT of the current image of `reader` into disk->fat.  When the
 // FAT sector holds at least its first two bytes and they are 01 8F, walks
-// the directory and each file's chain into *disk and returns true.  Returns
-// false otherwise: the image holds no Hu-BASIC file system, and nothing but
-// disk->fat is filled in.
+// the directory and each file's chain into *disk, looks up where each
+// file's sectors lie (reading them as a span read does, with the sector
+// range set to 1 to 16) and returns true.  Returns false otherwise: the
+// image holds no Hu-BASIC file system, and nothing but disk->fat is filled
+// in.
 bool WalkHuBasic(diskimage::D88Reader& reader, HuBasicDisk* disk);
 
 #endif  // D88INFO_HUBASIC_H_

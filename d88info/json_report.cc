@@ -325,7 +325,8 @@ void JsonReport::BootProgramOf(const BootProgram& program) {
 }
 
 // A file of a Hu-BASIC disk: its entry's fields, and its chain with the
-// sectors each cluster's track holds of it (all 16 but in a last cluster).
+// sectors each cluster's track holds of it (all 16 but in a last cluster)
+// and the records they are found in.
 void JsonReport::HuFileOf(const HuFile& file) {
   writer_.StartObject();
   Key("entry");
@@ -361,8 +362,6 @@ void JsonReport::HuFileOf(const HuFile& file) {
   Key("clusters");
   writer_.StartArray();
   for (size_t i = 0; i < file.clusters.size(); ++i) {
-    const bool last =
-        file.end == ChainEnd::kLast && i + 1 == file.clusters.size();
     writer_.StartObject();
     Key("cluster");
     writer_.Int(file.clusters[i]);
@@ -371,7 +370,17 @@ void JsonReport::HuFileOf(const HuFile& file) {
     Key("r_first");
     writer_.Int(1);
     Key("r_last");
-    writer_.Int(last ? file.last_sectors : kHuClusterSectors);
+    writer_.Int(HuSectorsTaken(file, i));
+    Key("records");
+    writer_.StartArray();
+    for (const int64_t record : file.records[i]) {
+      if (record >= 0) {
+        writer_.Int64(record);
+      } else {
+        writer_.Null();
+      }
+    }
+    writer_.EndArray();
     writer_.EndObject();
   }
   writer_.EndArray();

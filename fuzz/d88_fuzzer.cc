@@ -257,6 +257,16 @@ void CheckInfoX1(const nlohmann::json& image, d88model::Model& model) {
     for (size_t c = 0; c < want.clusters.size(); ++c) {
       CHECK(Int(clusters[c], "cluster") == want.clusters[c] &&
             Int(clusters[c], "track") == want.clusters[c]);
+      const std::vector<int64_t>& records = want.records[c];
+      CHECK(Int(clusters[c], "r_first") == 1 &&
+            Int(clusters[c], "r_last") == static_cast<int64_t>(records.size()));
+      const nlohmann::json& listed = clusters[c]["records"];
+      CHECK(listed.is_array() && listed.size() == records.size());
+      for (size_t k = 0; k < records.size(); ++k) {
+        CHECK(records[k] < 0 ? listed[k].is_null()
+                             : listed[k].is_number_integer() &&
+                                   listed[k].get<int64_t>() == records[k]);
+      }
     }
   }
 }

@@ -25,7 +25,7 @@ void CheckFile(const HuFile& got, const d88model::HuFileModel& want) {
   CHECK(got.password == want.password && got.size == want.size &&
         got.load == want.load && got.exec == want.exec);
   CHECK(got.date == want.date && got.first_cluster == want.first_cluster);
-  CHECK(got.clusters == want.clusters);
+  CHECK(got.clusters == want.clusters && got.records == want.records);
   CHECK(static_cast<int>(got.end) == want.end);
   if (want.end == d88model::kEndLast) {
     CHECK(got.last_sectors == want.last_sectors);

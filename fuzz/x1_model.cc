@@ -19,10 +19,29 @@ std::string Trimmed(const uint8_t* bytes, int size) {
 
 HuSectorRead ReadOne(const Model& model, int track, int r, uint8_t* dest) {
   HuSectorRead read;
+  int64_t position = -1;
   read.got = model.ReadSector(track, track / 2, track % 2, r, 1, dest, 256,
-                              &read.status, &read.found);
+                              &read.status, &position);
+  read.found = position >= 0;
   if (!read.found) read.status = 0;
   return read;
+}
+
+void Locate(const Model& model, HuFileModel* file) {
+  for (size_t i = 0; i < file->clusters.size(); ++i) {
+    const int track = file->clusters[i];
+    const bool last = file->end == kEndLast && i + 1 == file->clusters.size();
+    std::vector<int64_t> records;
+    for (int r = 1; r <= (last ? file->last_sectors : 16); ++r) {
+      uint8_t data[256];
+      uint8_t status = 0;
+      int64_t position = -1;
+      model.ReadSector(track, track / 2, track % 2, r, 1, data, 256, &status,
+                       &position);
+      records.push_back(position);
+    }
+    file->records.push_back(records);
+  }
 }
 
 void Follow(const uint8_t* fat, int fat_got, HuFileModel* file) {
@@ -147,6 +166,7 @@ HuDiskModel HuDiskOf(const Model& model) {
       file.first_cluster = static_cast<int>(Le16(e + 30));
       file.last_sectors = 0;
       Follow(fat, disk.fat.got, &file);
+      Locate(model, &file);
       disk.files.push_back(file);
     }
   }

@@ -56,6 +56,10 @@ struct HuFileModel {
   std::string date;  // 5 bytes
   int first_cluster;
   std::vector<int> clusters;
+  // For each cluster, R 1 to the sectors the file takes of it (16, or
+  // last_sectors for a whole chain's last): the position of the record
+  // that ReadSector finds for it, -1 for none.
+  std::vector<std::vector<int64_t>> records;
   int end;
   int last_sectors;        // when end is kEndLast
   int from = -1, to = -1;  // when it is not
