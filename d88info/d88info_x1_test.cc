@@ -65,34 +65,11 @@ class D88InfoX1Test : public ::testing::Test {
   TempDir dir_;
 };
 
-// A boot disk with a file of three clusters, a deleted entry, a hidden
-// read-only file, a date that is no date and a directory entry.
-ImageBuilder BootDiskWithFiles() {
-  ImageBuilder image = HuDisk(20);
-  d88test::X1BootRecord boot;
-  boot.name = "HuBASIC";
-  boot.size = 0x8000;
-  boot.load = 0x1234;
-  boot.exec = 0xABCD;
-  boot.start_sector = 33;
-  d88test::SetX1BootRecord(&image, boot);
-  HuEntry loader = Entry(0x01, "LOADER", "Bin", 8860);  // 35 sectors
-  loader.load = 0xC000;
-  loader.exec = 0xC003;
-  d88test::AddHuFile(&image, 0, loader, {5, 6, 40}, 3);
-  HuEntry deleted = Entry(0x00, "OLD", "Bas", 100);
-  deleted.first_cluster = 5;  // in the chain of LOADER: no finding
-  d88test::SetHuEntry(&image, 1, deleted);
-  d88test::AddHuFile(&image, 2, Entry(0x52, "Secret", "Bas", 0), {7}, 1);
-  HuEntry notes = Entry(0x04, "NOTES", "Asc", 0);
-  notes.date = std::string(5, '\0');
-  d88test::AddHuFile(&image, 3, notes, {8}, 16);
-  d88test::AddHuFile(&image, 9, Entry(0x80, "SUB", "", 0), {9}, 1);
-  return image;
-}
-
+// A boot disk with a file of three clusters, a deleted entry (whose first
+// cluster is in that file's chain: no finding), a hidden read-only file, a
+// date that is no date and a directory entry.
 TEST_F(D88InfoX1Test, BootProgramAndFiles) {
-  const ImageBuilder image = BootDiskWithFiles();
+  const ImageBuilder image = d88test::SampleX1Disk();
   const std::string files =
       "  files: 4\n"
       "    -----X \"LOADER.Bin\", 8860 bytes, load 0xC000, exec 0xC003, "
@@ -253,7 +230,8 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
 // The JSON of the same disk: the boot program with its date bytes, and a
 // file's chain with the sectors each cluster holds of it.
 TEST_F(D88InfoX1Test, BootProgramAndFilesAsJson) {
-  ASSERT_TRUE(d88test::WriteFile(dir_ / "in.d88", BootDiskWithFiles().Build()));
+  ASSERT_TRUE(
+      d88test::WriteFile(dir_ / "in.d88", d88test::SampleX1Disk().Build()));
   const RunResult result = d88test::Run(
       D88INFO_BINARY, {"d88info", "--json", "in.d88"}, dir_.path());
   EXPECT_EQ(result.exit_status, 0);

@@ -85,4 +85,38 @@ void AddHuFile(ImageBuilder* image, int index, HuEntry entry,
              static_cast<uint8_t>(0x80 | (last_sectors - 1)));
 }
 
+ImageBuilder SampleX1Disk() {
+  ImageBuilder image = ImageBuilder::Standard2D(20);
+  X1BootRecord boot;
+  boot.name = "HuBASIC";
+  boot.size = 0x8000;
+  boot.load = 0x1234;
+  boot.exec = 0xABCD;
+  boot.start_sector = 33;
+  SetX1BootRecord(&image, boot);
+  FormatHuBasic(&image);
+  const auto entry = [](uint8_t mode, const char* name, const char* extension,
+                        uint16_t size) {
+    HuEntry e;
+    e.mode = mode;
+    e.name = name;
+    e.extension = extension;
+    e.size = size;
+    return e;
+  };
+  HuEntry loader = entry(0x01, "LOADER", "Bin", 8860);  // 35 sectors
+  loader.load = 0xC000;
+  loader.exec = 0xC003;
+  AddHuFile(&image, 0, loader, {5, 6, 40}, 3);
+  HuEntry deleted = entry(0x00, "OLD", "Bas", 100);
+  deleted.first_cluster = 5;
+  SetHuEntry(&image, 1, deleted);
+  AddHuFile(&image, 2, entry(0x52, "Secret", "Bas", 0), {7}, 1);
+  HuEntry notes = entry(0x04, "NOTES", "Asc", 0);
+  notes.date = std::string(5, '\0');
+  AddHuFile(&image, 3, notes, {8}, 16);
+  AddHuFile(&image, 9, entry(0x80, "SUB", "", 0), {9}, 1);
+  return image;
+}
+
 }  // namespace d88test

@@ -62,6 +62,19 @@ void SetHuEntry(ImageBuilder* image, int index, const HuEntry& entry);
 void AddHuFile(ImageBuilder* image, int index, HuEntry entry,
                const std::vector<int>& clusters, int last_sectors);
 
+// An X1 boot disk (the boot program "HuBASIC", 32768 bytes, load 0x1234,
+// exec 0xABCD, from logical sector 33, date bytes all 0) that is a
+// Hu-BASIC disk: a standard 2D image of seed 20 holding, by entry,
+//   0  LOADER.Bin, binary, 8860 bytes, load 0xC000, exec 0xC003, in
+//      clusters 5, 6 and 40, of which 3 sectors are in use
+//   1  OLD.Bas, deleted, its first cluster 5
+//   2  Secret.Bas, mode 0x52 (read-only, hidden, BASIC), size 0, cluster 7
+//      (1 sector)
+//   3  NOTES.Asc, ASCII, size 0, cluster 8 (16 sectors), date bytes all 0
+//   9  SUB, a directory, cluster 9 (1 sector)
+// with the default date of HuEntry but for NOTES.Asc.
+ImageBuilder SampleX1Disk();
+
 }  // namespace d88test
 
 #endif  // TESTUTIL_X1_BUILDER_H_
