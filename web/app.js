@@ -27,8 +27,6 @@ const main = document.getElementById('main');
 // Both tools write their Japanese messages in Shift_JIS; d88info writes
 // ASCII, which reads the same.
 const shiftJis = new TextDecoder('shift_jis');
-// Its JSON report is ASCII too.
-const utf8 = new TextDecoder();
 
 // d88cut's standard output, then its standard error, decoded.
 function showMessages({stdout, stderr}) {
@@ -49,7 +47,7 @@ function safeName(name) {
 
 // The parsed JSON report of a run, or null when d88info did not end with 0.
 function parseReport(json) {
-  return json.status === 0 ? JSON.parse(utf8.decode(json.stdout)) : null;
+  return json.status === 0 ? JSON.parse(json.text) : null;
 }
 
 let runCount = 0;

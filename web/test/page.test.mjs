@@ -73,12 +73,12 @@ after(async () => {
   rmSync(scratch, {recursive: true, force: true});
 });
 
-// Opens the page, waits until the tools are loaded, gives it `file` through
-// the file input (or, with how = 'drop', drops it on the page) and waits
-// until it has shown the outcome.  Returns the page and what it shows:
-// the status sentence, the report, the messages, and each download link's
-// name with the bytes behind it.
-async function openWith(file, how = 'input') {
+// Opens the page, waits until the tools are loaded, runs `before(page)`,
+// gives it `file` through the file input (or, with how = 'drop', drops it
+// on the page) and waits until it has shown the outcome.  Returns the page
+// and what it shows: the status sentence, the report, the messages, and
+// each download link's name with the bytes behind it.
+async function openWith(file, how = 'input', before = async () => {}) {
   const page = await browser.newPage();
   await page.setViewport({width: 960, height: 900});
   page.on('console', (message) => {
@@ -104,6 +104,7 @@ async function openWith(file, how = 'input') {
   assert.equal(
       await page.$eval('#main', (main) => main.dataset.state), 'ready',
       await page.$eval('#status', (status) => status.textContent));
+  await before(page);
   if (how === 'drop') {
     // What the browser does when a file is dropped on the page.
     await page.evaluate((name, base64) => {
@@ -289,6 +290,37 @@ describe('the web page', () => {
     assert.equal(
         cut.stderr.toString(), 'd88cut: enc.zip: a.d88: encrypted; not read\n');
     assert.deepEqual(shown.downloads, []);
+    await page.close();
+  });
+
+  // A file of a few MB: while the tools work, the status line names each
+  // step in turn.
+  test('a progress line for a large file', async () => {
+    // Thirteen copies of the sample's Disk B: 4,535,024 bytes.
+    const large = join(scratch, 'large.d88');
+    writeFileSync(
+        large,
+        Buffer.concat(Array(13).fill(readFileSync(sample).subarray(0, 348848))));
+    const {page, shown} = await openWith(large, 'input', (opened) =>
+      opened.evaluate(() => {
+        window.statusTexts = [];
+        new MutationObserver((records) => {
+          for (const record of records) {
+            for (const node of record.addedNodes) {
+              window.statusTexts.push(node.textContent);
+            }
+          }
+        }).observe(document.getElementById('status'), {childList: true});
+      }));
+    const texts = await page.evaluate(() => window.statusTexts);
+    assert.deepEqual(texts.filter((t) => t.startsWith('Working on ')), [
+      'Working on large.d88 (4.5 MB): d88info\'s JSON report…',
+      'Working on large.d88 (4.5 MB): d88info\'s text report…',
+      'Working on large.d88 (4.5 MB): cutting with d88cut…',
+    ]);
+    assert.equal(
+        shown.status,
+        'large.d88 holds 13 disk images, but no Disk A, so nothing was cut.');
     await page.close();
   });
 
