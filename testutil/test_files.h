@@ -76,11 +76,20 @@ struct RunOptions {
   // caller's; ignored when use_environment is false.
   bool use_environment = false;
   std::vector<std::string> environment;
+  // The program is one of the build machine's (an archiver, an ImageDisk
+  // converter), not of this build: a cross-build's emulator does not start
+  // it.
+  bool host_program = false;
 };
 
 // Runs `program` with the argument vector `argv` (argv[0] included; may be
 // empty) in the working directory `cwd`, with standard input empty, and
 // captures both output streams.
+//
+// In a cross-build whose programs run under an emulator (qemu-user), the
+// program is started through it, unless options.host_program; an empty
+// argv then gives the child an empty argv[0], as the emulator cannot start
+// a program without one.
 //
 // On Windows the child is started with CreateProcessW (strings are UTF-8);
 // argv[0] is its command line's first word, and an empty argv still gives

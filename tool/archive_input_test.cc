@@ -133,9 +133,13 @@ TEST(ArchiveNamesTest, ContentDecidesTogetherWithTheName) {
 
 #if D88CUT_READS_ARCHIVES
 
-// Runs a shell command in `dir`, failing the test when it fails.
+// Runs a shell command of the build machine in `dir`, failing the test when
+// it fails.
 void Shell(const TempDir& dir, const std::string& command) {
-  const RunResult result = RunIn(dir, "/bin/sh", {"sh", "-c", command});
+  d88test::RunOptions options;
+  options.host_program = true;
+  const RunResult result =
+      d88test::Run("/bin/sh", {"sh", "-c", command}, dir.path(), options);
   ASSERT_EQ(result.exit_status, 0) << command << "\n" << result.err;
 }
 
