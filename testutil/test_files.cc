@@ -60,6 +60,27 @@ std::string WriteIn(const TempDir& dir, const std::string& name,
   return WriteFile(path, bytes) ? path : std::string();
 }
 
+bool WriteSparseFile(
+    const std::string& path, int64_t size,
+    const std::vector<std::pair<int64_t, std::string>>& pieces) {
+  std::error_code error;
+  if (WriteFile(path, "")) {
+    fs::resize_file(path, static_cast<std::uintmax_t>(size), error);
+  }
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  for (const auto& [offset, bytes] : pieces) {
+    file.seekp(static_cast<std::streamoff>(offset));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  file.close();
+  if (!error && file.good() &&
+      fs::file_size(path, error) == static_cast<std::uintmax_t>(size)) {
+    return true;
+  }
+  ADD_FAILURE() << "cannot write the sparse file " << path;
+  return false;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in),

@@ -4,8 +4,10 @@
 #ifndef TESTUTIL_TEST_FILES_H_
 #define TESTUTIL_TEST_FILES_H_
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace d88test {
@@ -36,6 +38,13 @@ class TempDir {
 // stops a caller at its ASSERT on opening it.
 std::string WriteIn(const TempDir& dir, const std::string& name,
                     const std::string& bytes);
+// Makes `path` a file of `size` bytes, zeros but for `pieces`, each written
+// at its offset: a hole where the file system has them, so that a file of
+// gigabytes takes a few blocks.  On failure records a test failure naming
+// the path and returns false.
+[[nodiscard]] bool WriteSparseFile(
+    const std::string& path, int64_t size,
+    const std::vector<std::pair<int64_t, std::string>>& pieces);
 // The whole file; an empty string when it cannot be read.
 std::string ReadFile(const std::string& path);
 
