@@ -12,6 +12,7 @@
 #include "diskimage/d88_reader.h"
 #include "gtest/gtest.h"
 #include "testutil/d88_builder.h"
+#include "testutil/imd_builder.h"
 #include "testutil/test_files.h"
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 using d88test::ImageBuilder;
 using d88test::TempDir;
 using diskimage::D88Reader;
+using diskimage::ImageFormat;
 
 // The data of sector R `r` as ReadSector delivers it: 8192 bytes.
 std::string ReadSector(D88Reader* reader, int r) {
@@ -57,6 +59,7 @@ TEST(LargeFileTest, ImagesAndSectorsPast2GiBReadThroughTheTrackTable) {
 
   D88Reader reader;
   ASSERT_TRUE(reader.Open((dir / "large.d88").c_str()));
+  EXPECT_EQ(reader.GetFileSize(), 2148076128);
   ASSERT_EQ(reader.GetImageCount(), 2);
   EXPECT_EQ(reader.GetImageOffset(1), 2147418112);
   ASSERT_TRUE(reader.SelectImage(1));
@@ -80,6 +83,47 @@ TEST(LargeFileTest, ImagesAndSectorsPast2GiBReadThroughTheTrackTable) {
 
   ASSERT_TRUE(reader.SelectImage(0));
   EXPECT_STREQ(reader.GetImageName(), "LOW");
+}
+
+// A size seen modulo 2^32 would make these files something else: the .2d
+// file one of 327,680 bytes, a raw 2D image, and the .imd file one of a
+// few bytes, held whole.  Each starts with the image its name calls for
+// and holds zeros after it.
+TEST(LargeFileTest, SizesPast4GiBAreTheFilesOwn) {
+  const ImageBuilder disk = ImageBuilder::Standard2D(3);
+  struct Case {
+    const char* label;
+    const char* name;
+    std::string head;
+    int64_t size;
+    ImageFormat format;
+    int disk_size;  // of image 0
+  };
+  const std::vector<Case> cases = {
+      // D88: the image, then a header of zeros, listed once (disk size 0).
+      {"a .2d file of 2^32 + 327,680 bytes", "disk.2d", disk.Build(),
+       4295294976, ImageFormat::kD88, 348848},
+      // ImageDisk: the disk size is the file's size, at most 2^31 - 1.
+      {"an .imd file of 2^32 + 6,000 bytes", "disk.imd",
+       d88test::ImageDisk(disk), 4294973296, ImageFormat::kImageDisk,
+       2147483647},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    ASSERT_TRUE(d88test::WriteSparseFile(dir / c.name, c.size, {{0, c.head}}));
+    D88Reader reader;
+    ASSERT_TRUE(reader.Open((dir / c.name).c_str()));
+    EXPECT_EQ(reader.GetFormat(), c.format);
+    EXPECT_EQ(reader.GetFileSize(), c.size);
+    ASSERT_TRUE(reader.SelectImage(0));
+    EXPECT_EQ(reader.GetDiskSize(), c.disk_size);
+    std::string data(256, '\x5A');
+    EXPECT_EQ(reader.ReadSector(79, 39, 1, 16, 1,
+                                reinterpret_cast<uint8_t*>(&data[0]), 256),
+              256);
+    EXPECT_TRUE(data == disk.SectorData(79, 16));
+  }
 }
 
 }  // namespace

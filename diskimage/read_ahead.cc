@@ -32,6 +32,20 @@ bool D88Reader::SeekTo(int64_t pos) {
   return ok;
 }
 
+int64_t D88Reader::StreamSize() {
+  file_pos_ = -1;
+  if (std::fseek(file_, 0, SEEK_END) != 0) return -1;
+  // Where long is 32 bits, ftell cannot tell a position past 2 GiB: the
+  // stream steps back from its end until it can, and the steps count too.
+  int64_t stepped = 0;
+  for (;;) {
+    const long pos = std::ftell(file_);
+    if (pos >= 0) return stepped + pos;
+    if (std::fseek(file_, -LONG_MAX, SEEK_CUR) != 0) return -1;
+    stepped += LONG_MAX;
+  }
+}
+
 int D88Reader::Fetch(int64_t pos, int size, int64_t ahead, int track) {
   const int64_t window_end = window_start_ + window_length_;
   const bool inside =
