@@ -64,7 +64,7 @@ struct RunOptions {
   // Bytes a file written by the child may hold (RLIMIT_FSIZE), with SIGXFSZ
   // ignored, so that writes past it fail with EFBIG; -1 for no limit.  The
   // captured output streams count too: keep it above what they receive.
-  long file_size_limit = -1;
+  int64_t file_size_limit = -1;
   // The child's umask; -1 to inherit the caller's.
   int umask = -1;
   // A path that standard output is opened on instead of being captured
