@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "diskimage/d88_reader.h"
@@ -34,6 +35,12 @@ bool D88Reader::SeekTo(int64_t pos) {
 
 int64_t D88Reader::StreamSize() {
   file_pos_ = -1;
+#ifdef _WIN32
+  // Windows' ftell gives a position past 4 GiB modulo 2^32, with nothing
+  // to tell it from a true one: its C library's 64-bit calls find the end.
+  if (_fseeki64(file_, 0, SEEK_END) != 0) return -1;
+  return _ftelli64(file_);
+#else
   if (std::fseek(file_, 0, SEEK_END) != 0) return -1;
   // Where long is 32 bits, ftell cannot tell a position past 2 GiB: the
   // stream steps back from its end until it can, and the steps count too.
@@ -44,6 +51,7 @@ int64_t D88Reader::StreamSize() {
     if (std::fseek(file_, -LONG_MAX, SEEK_CUR) != 0) return -1;
     stepped += LONG_MAX;
   }
+#endif
 }
 
 int D88Reader::Fetch(int64_t pos, int size, int64_t ahead, int track) {
