@@ -18,6 +18,13 @@ namespace {
 // lookup outside a span: the next tracks are likely to be walked too.
 constexpr int64_t kReadChunk = 128 * 1024;
 
+#ifndef _WIN32
+// Steps of LONG_MAX bytes back from a stream's end that StreamSize takes at
+// most where ftell cannot tell the end itself: files of up to 2 TiB where
+// long is 32 bits.
+constexpr int kMaxSizeSteps = 1024;
+#endif
+
 }  // namespace
 
 bool D88Reader::SeekTo(int64_t pos) {
@@ -44,10 +51,13 @@ int64_t D88Reader::StreamSize() {
   if (std::fseek(file_, 0, SEEK_END) != 0) return -1;
   // Where long is 32 bits, ftell cannot tell a position past 2 GiB: the
   // stream steps back from its end until it can, and the steps count too.
+  // A directory may say its end is at 2^63 - 1: after kMaxSizeSteps steps
+  // the size is not known.
   int64_t stepped = 0;
-  for (;;) {
+  for (int step = 0;; ++step) {
     const long pos = std::ftell(file_);
     if (pos >= 0) return stepped + pos;
+    if (step == kMaxSizeSteps) return -1;
     if (std::fseek(file_, -LONG_MAX, SEEK_CUR) != 0) return -1;
     stepped += LONG_MAX;
   }
