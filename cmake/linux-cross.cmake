@@ -5,9 +5,9 @@
 # libraries, and how the build machine runs the target's programs.  The
 # toolchain file that includes this sets D88CUT_CROSS_TRIPLE (the compilers'
 # prefix), D88CUT_CROSS_MULTIARCH (Debian's directory of the target's
-# libraries), D88CUT_CROSS_QEMU (the qemu-user program of the target) and,
-# where the build machine may run the target's code itself,
-# D88CUT_CROSS_LOADER (the target's dynamic loader, run once to find out).
+# libraries), D88CUT_CROSS_QEMU (the qemu-user program of the target) and
+# D88CUT_CROSS_LOADER (the target's dynamic loader, as its programs name
+# it).
 #
 # The target's libraries (libarchive, whose header and soname the build
 # takes, and which the programs load when they meet an archive) come from
@@ -20,12 +20,12 @@
 # search after their own.
 #
 # CMAKE_CROSSCOMPILING_EMULATOR, unless given, becomes qemu-user with the
-# target's libraries as its prefix (-L): the root, or else the cross
-# compiler's own runtime in /usr/TRIPLE, beside which the libraries of an
-# installed architecture are found in /usr/lib/MULTIARCH.  Where the
-# build machine runs the target's programs itself (a 32-bit x86 program on
-# an x86-64 Linux whose kernel runs them, with the libraries installed
-# beside its own), none is set and D88CUT_TARGET_RUNS_HERE is ON.
+# target's libraries as its prefix (-L): the root; none where the target's
+# loader (D88CUT_CROSS_LOADER) is installed beside the build machine's own,
+# which has the libraries in /usr/lib/MULTIARCH; else the cross compiler's
+# own runtime in /usr/TRIPLE.  Where that loader runs on the build machine
+# (a 32-bit x86 one on an x86-64 Linux whose kernel runs 32-bit programs),
+# so do the programs: none is set, and D88CUT_TARGET_RUNS_HERE is ON.
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${D88CUT_CROSS_TRIPLE}-gcc)
@@ -42,7 +42,11 @@ endif()
 
 set(D88CUT_TARGET_RUNS_HERE OFF)
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
-  if(D88CUT_CROSS_LOADER AND NOT D88CUT_TARGET_ROOT)
+  set(d88cut_qemu_prefix /usr/${D88CUT_CROSS_TRIPLE})
+  if(D88CUT_TARGET_ROOT)
+    set(d88cut_qemu_prefix ${D88CUT_TARGET_ROOT})
+  elseif(EXISTS ${D88CUT_CROSS_LOADER})
+    set(d88cut_qemu_prefix "")
     execute_process(COMMAND ${D88CUT_CROSS_LOADER} --version
                     RESULT_VARIABLE d88cut_loader_status
                     OUTPUT_QUIET ERROR_QUIET)
@@ -53,12 +57,9 @@ if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
   if(NOT D88CUT_TARGET_RUNS_HERE)
     find_program(D88CUT_QEMU ${D88CUT_CROSS_QEMU})
     if(D88CUT_QEMU)
-      if(D88CUT_TARGET_ROOT)
-        set(CMAKE_CROSSCOMPILING_EMULATOR ${D88CUT_QEMU} -L
-                                          ${D88CUT_TARGET_ROOT})
-      else()
-        set(CMAKE_CROSSCOMPILING_EMULATOR ${D88CUT_QEMU} -L
-                                          /usr/${D88CUT_CROSS_TRIPLE})
+      set(CMAKE_CROSSCOMPILING_EMULATOR ${D88CUT_QEMU})
+      if(d88cut_qemu_prefix)
+        list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L ${d88cut_qemu_prefix})
       endif()
     endif()
   endif()

@@ -33,29 +33,46 @@ target_root() {
   local arch="$1" dir="$2"
   shift 2
   add_architecture "$arch"
-  local wanted=("${@/%/:$arch}") packages
-  packages="$(apt-cache depends --recurse --no-recommends --no-suggests \
-    --no-conflicts --no-breaks --no-replaces --no-enhances "${wanted[@]}" |
-    grep -v '^[ <]' | sort -u)"
-  mkdir -p "$dir.debs"
+  # apt's lists are refreshed when a package is not found in them.
   local debs
-  # shellcheck disable=SC2086  # the packages are words
-  debs="$(cd "$dir.debs" && apt-get download --print-uris $packages |
-    awk '{print $2}' | sort)"
-  local deb missing=()
-  for deb in $debs; do
-    [ -f "$dir.debs/$deb" ] || missing+=("$deb")
-  done
-  if [ "${#missing[@]}" -gt 0 ]; then
-    echo "downloading: ${missing[*]}"
-    # shellcheck disable=SC2086
-    (cd "$dir.debs" && apt-get -q download $packages)
-  fi
+  debs="$(root_debs "$arch" "$dir.debs" "$@")" ||
+    { apt-get -o DPkg::Lock::Timeout=900 update &&
+      debs="$(root_debs "$arch" "$dir.debs" "$@")"; }
   [ "$(cat "$dir/.debs" 2>/dev/null)" = "$debs" ] && return 0
   rm -rf "$dir"
   mkdir -p "$dir"
+  local deb
   for deb in $debs; do
     dpkg-deb -x "$dir.debs/$deb" "$dir"
   done
   echo "$debs" >"$dir/.debs"
+}
+
+# root_debs ARCH DEBS PACKAGE...: downloads into the folder DEBS those of
+# the named packages of ARCH, and of the packages they depend on, that are
+# not there yet, and prints their file names.  Called where set -e does not
+# hold (in an || list): each step says its own failure.
+root_debs() {
+  local arch="$1" debs="$2"
+  shift 2
+  local wanted=("${@/%/:$arch}") packages
+  packages="$(apt-cache depends --recurse --no-recommends --no-suggests \
+    --no-conflicts --no-breaks --no-replaces --no-enhances "${wanted[@]}" |
+    grep -v '^[ <]' | sort -u)" || return
+  # The names are listed from an empty folder: apt leaves out those that
+  # the folder it runs in holds already.
+  mkdir -p "$debs/empty"
+  local files file missing=()
+  # shellcheck disable=SC2086  # the packages are words
+  files="$(cd "$debs/empty" && apt-get download --print-uris $packages |
+    awk '{print $2}' | sort)" || return
+  for file in $files; do
+    [ -f "$debs/$file" ] || missing+=("$file")
+  done
+  if [ "${#missing[@]}" -gt 0 ]; then
+    echo "downloading: ${missing[*]}" >&2
+    # shellcheck disable=SC2086
+    (cd "$debs" && apt-get -q download $packages >&2) || return
+  fi
+  echo "$files"
 }
