@@ -228,12 +228,9 @@ bool CutArchive(const char* path, ArchiveKind kind, const char* directory,
           all_read = false;
         }
       });
-  if (!walk.damage.empty()) {
-    ReportArchiveProblem(path, walk.damage);
-    return false;
-  }
-  if (walk.image_members == 0) {
-    ReportArchiveProblem(path, kNoDiskImageText);
+  const std::string problem = ArchiveProblem(walk);
+  if (!problem.empty()) {
+    ReportArchiveProblem(path, problem);
     return false;
   }
   return all_read;
