@@ -9,6 +9,8 @@
 //                                 file (name it *.imd)
 //   make_sample --damaged OUTPUT  a Disk A as a worn disk's dump holds it:
 //                                 see d88test::DamagedDiskA
+//   make_sample --x1 OUTPUT       an X1 boot disk with Hu-BASIC files: see
+//                                 d88test::SampleX1Disk
 
 #include <cstdio>
 #include <cstring>
@@ -16,21 +18,25 @@
 
 #include "testutil/d88_builder.h"
 #include "testutil/imd_builder.h"
+#include "testutil/x1_builder.h"
 
 int main(int argc, char** argv) {
   const char* mode = argc == 3 ? argv[1] : "";
   const bool raw = std::strcmp(mode, "--raw2d") == 0;
   const bool imd = std::strcmp(mode, "--imd") == 0;
   const bool damaged = std::strcmp(mode, "--damaged") == 0;
-  if (argc != 2 && !raw && !imd && !damaged) {
-    std::fprintf(stderr,
-                 "usage: make_sample [--raw2d | --imd | --damaged] OUTPUT\n");
+  const bool x1 = std::strcmp(mode, "--x1") == 0;
+  if (argc != 2 && !raw && !imd && !damaged && !x1) {
+    std::fprintf(
+        stderr,
+        "usage: make_sample [--raw2d | --imd | --damaged | --x1] OUTPUT\n");
     return 1;
   }
   const char* path = argv[argc - 1];
   const std::string bytes = raw   ? d88test::SampleDiskA().BuildRaw2D()
                             : imd ? d88test::ImageDisk(d88test::SampleDiskA())
                             : damaged ? d88test::DamagedDiskA().Build()
+                            : x1      ? d88test::SampleX1Disk().Build()
                                       : d88test::SampleFile();
   std::FILE* out = std::fopen(path, "wb");
   if (out == nullptr) {
