@@ -9,6 +9,8 @@
 //                                 file (name it *.imd)
 //   make_sample --damaged OUTPUT  a Disk A as a worn disk's dump holds it:
 //                                 see DamagedDiskA
+//   make_sample --names OUTPUT    an image for each of the names that every
+//                                 build must read alike (shift_jis_names.h)
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 
 #include "testutil/d88_builder.h"
 #include "testutil/imd_builder.h"
+#include "testutil/shift_jis_names.h"
 
 namespace {
 
@@ -72,6 +75,22 @@ ImageBuilder DamagedDiskA() {
   return disk;
 }
 
+// One image for each name of kShiftJisNames, in order: the name's bytes in
+// both the image's name, which ends at its first NUL, and the boot label,
+// filled to its 16 bytes with NULs.
+std::string NamesFile() {
+  std::string file;
+  int seed = 40;
+  for (const d88test::ShiftJisNameCase& c : d88test::kShiftJisNames) {
+    ImageBuilder image = ImageBuilder::Standard2D(seed++);
+    std::string label = c.bytes;
+    label.resize(16, '\0');
+    image.SetName(c.bytes).SetBootLabel(label);
+    file += image.Build();
+  }
+  return file;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,15 +98,18 @@ int main(int argc, char** argv) {
   const bool raw = std::strcmp(mode, "--raw2d") == 0;
   const bool imd = std::strcmp(mode, "--imd") == 0;
   const bool damaged = std::strcmp(mode, "--damaged") == 0;
-  if (argc != 2 && !raw && !imd && !damaged) {
+  const bool names = std::strcmp(mode, "--names") == 0;
+  if (argc != 2 && !raw && !imd && !damaged && !names) {
     std::fprintf(stderr,
-                 "usage: make_sample [--raw2d | --imd | --damaged] OUTPUT\n");
+                 "usage: make_sample [--raw2d | --imd | --damaged | --names] "
+                 "OUTPUT\n");
     return 1;
   }
   const char* path = argv[argc - 1];
   const std::string bytes = raw   ? d88test::SampleDiskA().BuildRaw2D()
                             : imd ? d88test::ImageDisk(d88test::SampleDiskA())
                             : damaged ? DamagedDiskA().Build()
+                            : names   ? NamesFile()
                                       : d88test::SampleFile();
   std::FILE* out = std::fopen(path, "wb");
   if (out == nullptr) {
