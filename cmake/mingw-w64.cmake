@@ -5,13 +5,12 @@
 #
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 #
-# The programs are linked statically (see the Windows section of
-# CMakeLists.txt), so d88cut.exe and d88info.exe need no DLL beside them.
-# Where Wine is installed it becomes the emulator: the build runs its
-# generators (the sample image, the fuzz seeds) and the test discovery
-# through it, and ctest runs the test suite under it.  Without Wine the
-# programs still build; D88CUT_HOST_MAKE_SAMPLE then names a make_sample built
-# for the build machine, or the sample is left out.
+# The programs are linked statically (cmake/windows.cmake), so d88cut.exe
+# and d88info.exe need no DLL beside them.  Where Wine is installed it
+# becomes the emulator: the build runs its generators (the sample image, the
+# fuzz seeds) and the test discovery through it, and ctest runs the test
+# suite under it.  Without Wine the programs still build, and the sample is
+# left out.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

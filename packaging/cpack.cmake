@@ -40,11 +40,12 @@ set(CPACK_DEBIAN_COMMANDS_PACKAGE_NAME d88cut)
 set(CPACK_DEBIAN_COMMANDS_PACKAGE_SECTION utils)
 # The dependencies come from the shared libraries the programs link, and
 # libarchive, which they load when they first meet an archive
-# (tool/archive_libarchive.cc) and so do not link; 3.2 is the first with
-# every call they make, 3.2.1 what the library's symbols file names.
+# (tool/archive_libarchive.cc) and so do not link: the package of the
+# library found, at the version the build requires (both in CMakeLists.txt).
 set(CPACK_DEBIAN_COMMANDS_PACKAGE_SHLIBDEPS ON)
 if(D88CUT_ARCHIVES)
-  set(CPACK_DEBIAN_COMMANDS_PACKAGE_DEPENDS "libarchive13 (>= 3.2.1)")
+  set(CPACK_DEBIAN_COMMANDS_PACKAGE_DEPENDS
+      "${D88CUT_LIBARCHIVE_PACKAGE} (>= ${D88CUT_LIBARCHIVE_VERSION})")
 endif()
 set(CPACK_DEBIAN_COMMANDS_DESCRIPTION
 "cut the data files out of D88 floppy-disk images

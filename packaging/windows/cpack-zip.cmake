@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 #
 # CPack project config of the Windows build, read when cpack runs: the ZIP
-# generator packs only the files the Windows section of CMakeLists.txt
-# installs (component windows_zip), flat, as d88cut-VERSION-win64.zip.
+# generator packs only the files cmake/windows.cmake installs (component
+# windows_zip), flat, as d88cut-VERSION-win64.zip.
 if(CPACK_GENERATOR STREQUAL "ZIP")
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_ALL windows_zip)
