@@ -220,6 +220,38 @@ TEST_F(JapaneseMemberTest, ReportNamesTheMember) {
   }
 }
 
+// A name the archive stores as Unicode (7z, and 7-Zip's zip with its UTF-8
+// flag) comes as UTF-8, which is no Shift_JIS, in every locale.
+TEST_F(JapaneseMemberTest, UnicodeNamesStayUtf8) {
+  const std::string seven_zip = std::string(
+      "LC_ALL=C.UTF-8 $(command -v 7zz || command -v 7z) a -bd "
+      "-bso0 ");
+  struct Case {
+    const char* archive;
+    std::string command;
+  };
+  const Case cases[] = {
+      {"utf8.7z", seven_zip + "utf8.7z " + kMemberText},
+      {"utf8.zip", seven_zip + "-tzip utf8.zip " + kMemberText},
+  };
+  const std::string line =
+      "member: "
+      "\\xE3\\x82\\xB5\\xE3\\x83\\xB3\\xE3\\x83\\x97\\xE3\\x83\\xAB.d88\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    ASSERT_NO_FATAL_FAILURE(Shell(dir_, c.command));
+    const RunResult plain = RunInfo(dir_, {c.archive});
+    EXPECT_EQ(plain.exit_status, 0) << plain.err;
+    EXPECT_EQ(plain.out.find(std::string("file: ") + c.archive + "\n" + line),
+              0u)
+        << plain.out;
+    RunOptions utf8;
+    utf8.use_environment = true;
+    utf8.environment = {"LC_ALL=C.UTF-8"};
+    EXPECT_EQ(RunInfo(dir_, {c.archive}, utf8).out, plain.out);
+  }
+}
+
 // The messages that name a member: its text on a terminal of a UTF-8 locale,
 // its own bytes on every other stream, from d88cut and d88info alike.
 TEST_F(JapaneseMemberTest, MessagesNameTheMember) {
