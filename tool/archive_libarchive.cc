@@ -241,7 +241,9 @@ std::string MemberName(struct archive_entry* entry, ArchiveKind kind) {
 // names stored as Unicode (a zip's flagged UTF-8, 7z, pax) into the thread's
 // locale, which in these programs is "C", where no character past ASCII
 // converts: in C.UTF-8 every one does, and a name without a character set
-// stays its own bytes.  Where the system has no C.UTF-8, nothing changes.
+// stays its own bytes.  Where the system has no C.UTF-8, or no locale
+// objects (LC_CTYPE_MASK), nothing changes.
+#ifdef LC_CTYPE_MASK
 class Utf8Names {
  public:
   Utf8Names()
@@ -260,6 +262,11 @@ class Utf8Names {
   locale_t utf8_;
   locale_t previous_ = static_cast<locale_t>(0);
 };
+#else
+struct Utf8Names {
+  Utf8Names() {}
+};
+#endif
 
 // Opens the member's bytes in `reader` under the member's name.
 bool OpenInReader(const ArchiveMember& member, diskimage::D88Reader* reader) {
