@@ -36,6 +36,14 @@ const char kNameText[] =
 const char kLabelText[] =
     " (\xE3\x82\xB5\xE3\x83\xB3\xE3\x83\x97\xE3\x83\xAB        )";
 
+RunResult RunInfo(const TempDir& dir, const std::vector<std::string>& args,
+                  const RunOptions& options = {}) {
+  std::vector<std::string> argv = {"d88info"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return d88test::Run(D88INFO_BINARY, argv, dir.path(), options);
+}
+
+#ifndef _WIN32
 // `text` with `addition` put before the line end of its line `line`.
 std::string WithText(std::string text, const std::string& line,
                      const std::string& addition) {
@@ -45,14 +53,6 @@ std::string WithText(std::string text, const std::string& line,
   return text;
 }
 
-RunResult RunInfo(const TempDir& dir, const std::vector<std::string>& args,
-                  const RunOptions& options = {}) {
-  std::vector<std::string> argv = {"d88info"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return d88test::Run(D88INFO_BINARY, argv, dir.path(), options);
-}
-
-#ifndef _WIN32
 // The locales and streams a report is written to, and whether each gets the
 // decoded text.
 struct ReportCase {
@@ -127,7 +127,10 @@ TEST(JapaneseNamesTest, TheTableOfNamesAsLabels) {
   const RunResult plain = RunInfo(dir, {"names.d88"});
   ASSERT_EQ(plain.exit_status, 0);
 #ifdef _WIN32
-  EXPECT_EQ(plain.out.find(" ("), std::string::npos) << plain.out;
+  // A pipe gets the escapes alone: ASCII.
+  for (const char c : plain.out) {
+    ASSERT_EQ(static_cast<unsigned char>(c) & 0x80, 0) << plain.out;
+  }
 #else
   RunOptions utf8;
   utf8.use_environment = true;
