@@ -7,7 +7,8 @@
 #   - bytes read from the file and read and seek calls on it (strace), for
 #     d88cut and d88info, against the floor: the bytes a cut needs, each once;
 #   - wall time in paired runs: d88cut against the yardstick C program
-#     (bench/yardstick.c), d88info against cat, and start-up on an empty file.
+#     (bench/yardstick.c), d88info against cat, d88info --json against its
+#     text report, and start-up on an empty file.
 #
 # Usage: bash bench/run.sh [--quick] [--fuzz]
 #   --quick: the single-image inputs only, few runs (a smoke test for CI).
@@ -133,6 +134,26 @@ for kind in disk_a_2d neither_2d neither_2hd; do
 done
 echo
 
+# d88info's JSON report against its text report of the same file, paired:
+# the same survey, written as JSON.  On the 64 x 2HD file (the largest
+# document, every sector of 64 images) and on the 64 x 2D Disk A (the cuts'
+# lists too); on the single-image files with --quick.
+echo "== d88info --json against d88info's text report (us)"
+printf '%-20s %10s %9s | %8s %8s %5s\n' file bytes "json" "--json" text ratio
+json_files="neither_2hd_64 disk_a_2d_64"
+[ "$quick" -eq 1 ] && json_files="neither_2hd_1 disk_a_2d_1"
+for name in $json_files; do
+  f="$inputs/$name.d88"
+  k=$runs
+  [ "$name" != "${name%_64}" ] && k=$(( (runs + 3) / 4 ))
+  read -r json_us text_us json_ratio < <(paired "$k" "$bin/d88info" --json "$f" -- \
+    "$bin/d88info" "$f")
+  printf '%-20s %10s %9s | %8s %8s %5s\n' "$name" "$(stat -c %s "$f")" \
+    "$("$bin/d88info" --json "$f" | wc -c)" "$json_us" "$text_us" "$json_ratio"
+  fig["json_$name"]="$json_ratio"
+done
+echo
+
 # A Disk A as an ImageDisk file: with no track table the reader walks the
 # file once, so the floor is the file itself; wall times against d88cut on
 # the D88 file of the same sectors, and d88info against cat.
@@ -205,6 +226,8 @@ if [ "$quick" -eq 0 ]; then
   read -r h_bytes _ _ h_info <<<"${fig[neither_2hd_64]}"
   printf '  %-58s %10s   <= 262144\n' "bytes d88cut reads from the 64 x 2HD file" "$h_bytes"
   printf '  %-58s %10s   <= 1.5\n' "d88info on the 64 x 2HD file / cat of it (paired runs)" "$h_info"
+  printf '  %-58s %10s   <= 3\n' "d88info --json / its text report, 64 x 2HD file (paired)" \
+    "${fig[json_neither_2hd_64]}"
   read -r i_bytes i_calls _ _ < <(trace "$inputs/neither_2hd_64.d88" "$bin/d88info" "$inputs/neither_2hd_64.d88")
   printf '  %-58s %10s\n' "bytes d88info reads from the 64 x 2HD file" "$i_bytes"
   printf '  %-58s %10s\n' "read and seek calls of d88info on it" "$i_calls"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Tests of d88info's JSON report, parsed back with nlohmann-json and held
-// against the facts of the text report of the same files, and of the run
-// function called more than once in one process.
+// against the facts of the text report of the same files and against the
+// files d88cut writes, and of the run function called more than once in one
+// process.
 
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "d88info/d88info.h"
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
+#include "testutil/cut_pieces.h"
 #include "testutil/d88_builder.h"
 #include "testutil/test_files.h"
 
@@ -70,6 +72,15 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
 
   const json doc = json::parse(out.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
+  EXPECT_EQ(doc["format_version"], 2);
+  EXPECT_EQ(doc["input_formats"], json::parse(R"js([
+              {"name": "D88", "called": "a D88 file", "name_ends_in": null,
+               "size": null, "starts_with": null},
+              {"name": "raw 2D", "called": "a raw 2D image",
+               "name_ends_in": ".2d", "size": 327680, "starts_with": null},
+              {"name": "ImageDisk", "called": "an ImageDisk file",
+               "name_ends_in": ".imd", "size": null,
+               "starts_with": {"text": "IMD ", "hex": "494D4420"}}])js"));
   ASSERT_EQ(doc["files"].size(), 2u);
   const json& file = doc["files"][0];
   EXPECT_EQ(file["path"], json({{"text", "in.d88"}, {"hex", "696E2E643838"}}));
@@ -204,6 +215,19 @@ TEST(D88InfoJsonTest, CutStopsAndBootRecordCounts) {
                                    {"r", 5},
                                    {"got", 7},
                                    {"want", 256}}));
+  // Where each broke off in its lists: NORMAL at a missing sector, the first
+  // not read, with no record; POCO at a short first sector, its one piece.
+  EXPECT_EQ(cuts[3]["pieces"].back(),
+            json({{"track", 3}, {"r", 16}, {"record", 15}, {"bytes", 256}}));
+  EXPECT_EQ(cuts[3]["not_read"][0],
+            json({{"track", 4}, {"r", 1}, {"record", nullptr}}));
+  EXPECT_EQ(cuts[3]["not_read"][1],
+            json({{"track", 4}, {"r", 2}, {"record", 0}}));
+  EXPECT_EQ(cuts[5]["pieces"],
+            json::parse(R"js([{"track": 70, "r": 5, "record": 4,
+                               "bytes": 7}])js"));
+  EXPECT_EQ(cuts[5]["not_read"][0],
+            json({{"track", 70}, {"r", 6}, {"record", 5}}));
 
   EXPECT_EQ(images[0]["boot_record"], json({{"status", "read"},
                                             {"got", 256},
@@ -216,6 +240,62 @@ TEST(D88InfoJsonTest, CutStopsAndBootRecordCounts) {
             json({{"status", "short"}, {"got", 100}, {"label", nullptr}}));
   EXPECT_EQ(images[2]["boot_record"],
             json({{"status", "missing"}, {"got", 0}, {"label", nullptr}}));
+}
+
+// The pieces each cut lists are what d88cut reads: laid end to end from the
+// records they name, and padded with zeros to the cut's length where it
+// breaks off, they are the file d88cut writes, for every cut of the damaged
+// Disk A.  The span's sectors past the break are listed apart, with the
+// records a read would take.
+TEST(D88InfoJsonTest, CutPiecesAreWhatD88cutReads) {
+  const ImageBuilder disk = d88test::DamagedDiskA();
+  const std::string bytes = disk.Build();
+  TempDir dir;
+  ASSERT_TRUE(d88test::WriteFile(dir / "disk.d88", bytes));
+  const RunResult info = d88test::Run(
+      D88INFO_BINARY, {"d88info", "--json", "disk.d88"}, dir.path());
+  const RunResult cut =
+      d88test::Run(D88CUT_BINARY, {"d88cut", "disk.d88"}, dir.path());
+  EXPECT_EQ(info.exit_status, 0);
+  const json doc = json::parse(info.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << info.out.substr(0, 200);
+  const json& cuts = doc["files"][0]["images"][0]["cuts"];
+  ASSERT_EQ(cuts.size(), 6u);
+  for (const json& row : cuts) {
+    const std::string name = row["name"].get<std::string>();
+    SCOPED_TRACE(name);
+    std::string read;
+    for (const json& piece : row["pieces"]) {
+      read += bytes.substr(disk.DataOffset(piece["track"].get<int>(),
+                                           piece["record"].get<int>()),
+                           piece["bytes"].get<size_t>());
+    }
+    read.resize(row["length"].get<size_t>(), '\0');
+    EXPECT_EQ(read, d88test::ReadFile(dir / name));
+    EXPECT_EQ(row["not_read"].empty(), row["outcome"] == "reads");
+  }
+
+  // PROG2 breaks off at the short R10 of track 68: its 100 bytes are the
+  // last piece; R11 of track 68 to R4 of track 70 are not read.
+  const json& prog2 = cuts[1];
+  ASSERT_EQ(prog2["name"], "PROG2");
+  EXPECT_EQ(prog2["pieces"].size(), 22u);
+  EXPECT_EQ(prog2["pieces"][0],
+            json({{"track", 67}, {"r", 5}, {"record", 4}, {"bytes", 256}}));
+  EXPECT_EQ(prog2["pieces"][21],
+            json({{"track", 68}, {"r", 10}, {"record", 9}, {"bytes", 100}}));
+  EXPECT_EQ(prog2["not_read"].size(), 26u);
+  EXPECT_EQ(prog2["not_read"][0],
+            json({{"track", 68}, {"r", 11}, {"record", 10}}));
+  EXPECT_EQ(prog2["not_read"][25],
+            json({{"track", 70}, {"r", 4}, {"record", 3}}));
+  // POCO reads the interleaved track 76 in R order, the first R9 of two.
+  std::vector<int> track76;
+  for (const json& piece : cuts[5]["pieces"]) {
+    if (piece["track"] == 76) track76.push_back(piece["record"].get<int>());
+  }
+  EXPECT_EQ(track76, (std::vector<int>{0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13,
+                                       6, 14, 7, 15}));
 }
 
 // RunD88Info keeps nothing from one call to the next: the second of two

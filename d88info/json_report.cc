@@ -2,207 +2,447 @@
 #include "d88info/json_report.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "d88info/findings.h"
 #include "d88info/text_pieces.h"
-#include "nlohmann/json.hpp"
+#include "rapidjson/encodings.h"
+#include "rapidjson/memorystream.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// The version of the document's layout: 2 added the input formats and each
+// cut's pieces.  A document without the field is of version 1.
+constexpr int kFormatVersion = 2;
 
-// Bytes that may not be printable ASCII: the escaped text of the text
-// report, and every byte in hexadecimal.
-Json BytesJson(const std::string& bytes) {
-  return Json{{"text", Escaped(bytes)}, {"hex", Hex(bytes)}};
+// Takes what a UTF-8 check writes out.
+struct Discard {
+  void Put(char) {}
+};
+
+// True when `text` is UTF-8 throughout.
+bool IsUtf8(const std::string& text) {
+  rapidjson::MemoryStream in(text.data(), text.size());
+  Discard out;
+  while (in.Tell() < text.size()) {
+    if (!rapidjson::UTF8<>::Validate(in, out)) return false;
+  }
+  return true;
 }
 
-Json FindingsJson(const std::vector<Finding>& findings) {
-  Json list = Json::array();
-  for (const Finding& finding : findings) {
-    list.push_back({{"kind", FindingKindName(finding.kind)},
-                    {"tracks", finding.tracks},
-                    {"text", finding.what}});
+const char* OutcomeName(CutOutcome outcome) {
+  switch (outcome) {
+    case CutOutcome::kReads:
+      return "reads";
+    case CutOutcome::kSkipped:
+      return "skipped";
+    case CutOutcome::kPadded:
+      return "padded";
   }
-  return list;
+  return "";
 }
 
-Json TrackJson(const TrackSurvey& track) {
-  const TrackShape& shape = track.shape;
-  Json sectors = Json::array();
-  for (const diskimage::SectorRecord& s : track.sectors) {
-    sectors.push_back(
-        {{"c", s.c},
-         {"h", s.h},
-         {"r", s.r},
-         {"n", s.n},
-         {"sector_count", s.sector_count},
-         {"density", s.density == diskimage::kDensityFm ? "FM" : "MFM"},
-         {"deleted", s.deleted == diskimage::kDeletedMark},
-         {"status", s.status},
-         {"status_name", StatusName(s.status)},
-         {"unreadable", diskimage::IsErrorStatus(s.status)},
-         {"data_length", s.data_length}});
+const char* BootName(BootRecord boot) {
+  switch (boot) {
+    case BootRecord::kRead:
+      return "read";
+    case BootRecord::kShort:
+      return "short";
+    case BootRecord::kMissing:
+      return "missing";
   }
-  return {{"index", track.index},
-          {"cylinder", track.index / 2},
-          {"head", track.index % 2},
-          {"records", shape.sectors},
-          {"end", track.end},
-          {"shape",
-           {{"sectors", shape.sectors},
-            {"r_min", shape.min_r},
-            {"r_max", shape.max_r},
-            {"n_min", shape.min_n},
-            {"n_max", shape.max_n},
-            {"density", DensityName(shape.density)}}},
-          {"sectors", sectors},
-          {"sectors_not_listed",
-           shape.sectors - static_cast<int64_t>(track.sectors.size())},
-          {"deleted_data_r", track.deleted_r}};
-}
-
-Json CutJson(const CutSurvey& cut) {
-  const diskimage::SpanReport& report = cut.report;
-  Json stop = nullptr;
-  if (cut.outcome != CutOutcome::kReads) {
-    stop = {{"track", report.stop_track}, {"cylinder", report.stop_c},
-            {"head", report.stop_h},      {"r", report.stop_r},
-            {"got", report.stop_got},     {"want", cut.want}};
-  }
-  Json first_unreadable = nullptr;
-  if (report.error_pieces > 0) {
-    first_unreadable = {{"track", report.error_track},
-                        {"r", report.error_r},
-                        {"status", report.error_status},
-                        {"status_name", StatusName(report.error_status)}};
-  }
-  return {{"name", cut.row->name},
-          {"track", cut.row->track},
-          {"r", cut.row->sector},
-          {"length", cut.row->length},
-          {"outcome", cut.outcome == CutOutcome::kReads     ? "reads"
-                      : cut.outcome == CutOutcome::kSkipped ? "skipped"
-                                                            : "padded"},
-          {"stop", stop},
-          {"unreadable_sectors", report.error_pieces},
-          {"first_unreadable", first_unreadable},
-          {"d88cut_warns_unreadable",
-           report.error_pieces > 0 && cut.outcome != CutOutcome::kSkipped}};
-}
-
-Json ImageJson(const ImageSurvey& image) {
-  Json json = {{"index", image.index},
-               {"offset", image.offset},
-               {"header_readable", image.header_read}};
-  if (!image.header_read) return json;
-  json["disk_size"] = image.disk_size;
-  json["media_type"] = image.media_type;
-  json["media_kind"] = MediaName(image.media_type);
-  json["write_protect"] = image.write_protect;
-  json["write_protected"] = image.write_protect == diskimage::kWriteProtected;
-  json["name"] = BytesJson(image.name);
-  if (image.format == diskimage::ImageFormat::kImageDisk) {
-    json["comment"] = BytesJson(image.comment);
-  }
-  json["track_table_entries"] = image.table_length;
-  Json boot = {{"status", image.boot == BootRecord::kRead    ? "read"
-                          : image.boot == BootRecord::kShort ? "short"
-                                                             : "missing"},
-               {"got", image.boot == BootRecord::kRead ? kBootRecordSize
-                                                       : image.boot_got}};
-  boot["label"] =
-      image.boot == BootRecord::kRead ? BytesJson(image.label) : Json(nullptr);
-  json["boot_record"] = boot;
-  json["disk"] = DiskName(image.disk);
-  Json tracks = Json::array();
-  for (const TrackSurvey& track : image.tracks) {
-    tracks.push_back(TrackJson(track));
-  }
-  json["tracks"] = tracks;
-  Json cuts = Json::array();
-  for (const CutSurvey& cut : image.cuts) cuts.push_back(CutJson(cut));
-  json["cuts"] = cuts;
-  json["findings"] = FindingsJson(image.findings);
-  json["usual"] = image.findings.empty();
-  return json;
-}
-
-// The start of an entry: the file's path and, for an archive member, the
-// member's name.
-Json EntryJson(const char* path, const std::string* member) {
-  Json json = {{"path", BytesJson(path)}};
-  if (member != nullptr) json["member"] = BytesJson(*member);
-  return json;
-}
-
-// The fields of a file entry after its path (and member).
-Json FileJson(const FileSurvey& file) {
-  const bool raw = file.format == diskimage::ImageFormat::kRaw2D;
-  Json json = {{"opened", true},
-               {"size", file.size},
-               {"format", FormatName(file.format)}};
-  if (raw) {
-    json["geometry"] = {{"cylinders", diskimage::kRaw2DCylinders},
-                        {"heads", diskimage::kRaw2DHeads},
-                        {"sectors", diskimage::kRaw2DSectors},
-                        {"sector_size", diskimage::kRaw2DSectorSize}};
-  }
-  json["image_count"] = file.image_count;
-  json["image_limit_reached"] = file.image_count == diskimage::kMaxImages;
-  json["findings"] = FindingsJson(file.findings);
-  return json;  // "images" follows (JsonReport::BeginFile)
-}
-
-void Put(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  return "";
 }
 
 }  // namespace
 
-void JsonReport::BeginDocument() { Put("{\"files\":["); }
+constexpr size_t kDrainSize = 65536;
 
-void JsonReport::EndDocument() { Put("]}\n"); }
+JsonReport::JsonReport() : writer_(buffer_) {}
+
+void JsonReport::Drain(bool all) {
+  if (buffer_.GetSize() < kDrainSize && !all) return;
+  std::fwrite(buffer_.GetString(), 1, buffer_.GetSize(), stdout);
+  buffer_.Clear();
+}
+
+void JsonReport::Text(const std::string& text) {
+  // The texts are ASCII but for the reasons an archive library gives, which
+  // may not be UTF-8: those are escaped as names are.
+  if (IsUtf8(text)) {
+    writer_.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+  } else {
+    Text(Escaped(text));
+  }
+}
+
+// Bytes that may not be printable ASCII: the escaped text of the text
+// report, and every byte in hexadecimal.
+void JsonReport::Bytes(const std::string& bytes) {
+  writer_.StartObject();
+  Key("text");
+  Text(Escaped(bytes));
+  Key("hex");
+  Text(Hex(bytes));
+  writer_.EndObject();
+}
+
+// The start of an entry: the file's path and, for an archive member, the
+// member's name.
+void JsonReport::Entry(const char* path, const std::string* member) {
+  writer_.StartObject();
+  Key("path");
+  Bytes(path);
+  if (member != nullptr) {
+    Key("member");
+    Bytes(*member);
+  }
+}
+
+void JsonReport::Findings(const std::vector<Finding>& findings) {
+  writer_.StartArray();
+  for (const Finding& finding : findings) {
+    writer_.StartObject();
+    Key("kind");
+    Name(FindingKindName(finding.kind));
+    Key("tracks");
+    writer_.StartArray();
+    for (const int track : finding.tracks) writer_.Int(track);
+    writer_.EndArray();
+    Key("text");
+    Text(finding.what);
+    writer_.EndObject();
+  }
+  writer_.EndArray();
+}
+
+void JsonReport::Sector(const diskimage::SectorRecord& s) {
+  writer_.StartObject();
+  Key("c");
+  writer_.Uint(s.c);
+  Key("h");
+  writer_.Uint(s.h);
+  Key("r");
+  writer_.Uint(s.r);
+  Key("n");
+  writer_.Uint(s.n);
+  Key("sector_count");
+  writer_.Int(s.sector_count);
+  Key("density");
+  Name(s.density == diskimage::kDensityFm ? "FM" : "MFM");
+  Key("deleted");
+  writer_.Bool(s.deleted == diskimage::kDeletedMark);
+  Key("status");
+  writer_.Uint(s.status);
+  Key("status_name");
+  Name(StatusName(s.status));
+  Key("unreadable");
+  writer_.Bool(diskimage::IsErrorStatus(s.status));
+  Key("data_length");
+  writer_.Int(s.data_length);
+  writer_.EndObject();
+}
+
+void JsonReport::Track(const TrackSurvey& track) {
+  const TrackShape& shape = track.shape;
+  writer_.StartObject();
+  Key("index");
+  writer_.Int(track.index);
+  Key("cylinder");
+  writer_.Int(track.index / 2);
+  Key("head");
+  writer_.Int(track.index % 2);
+  Key("records");
+  writer_.Int64(shape.sectors);
+  Key("end");
+  writer_.Int64(track.end);
+  Key("shape");
+  writer_.StartObject();
+  Key("sectors");
+  writer_.Int64(shape.sectors);
+  Key("r_min");
+  writer_.Int(shape.min_r);
+  Key("r_max");
+  writer_.Int(shape.max_r);
+  Key("n_min");
+  writer_.Int(shape.min_n);
+  Key("n_max");
+  writer_.Int(shape.max_n);
+  Key("density");
+  Name(DensityName(shape.density));
+  writer_.EndObject();
+  Key("sectors");
+  writer_.StartArray();
+  for (const diskimage::SectorRecord& s : track.sectors) Sector(s);
+  writer_.EndArray();
+  Key("sectors_not_listed");
+  writer_.Int64(shape.sectors - static_cast<int64_t>(track.sectors.size()));
+  Key("deleted_data_r");
+  writer_.StartArray();
+  for (const int r : track.deleted_r) writer_.Int(r);
+  writer_.EndArray();
+  writer_.EndObject();
+  Drain();
+}
+
+// A list of a span's sectors: track, r, the record's position in the
+// track's walk (null when none matched) and, for those read, the bytes.
+void JsonReport::Pieces(const std::vector<diskimage::SpanPiece>& pieces,
+                        bool bytes) {
+  writer_.StartArray();
+  for (const diskimage::SpanPiece& piece : pieces) {
+    writer_.StartObject();
+    Key("track");
+    writer_.Int(piece.track);
+    Key("r");
+    writer_.Int(piece.r);
+    Key("record");
+    if (piece.record >= 0) {
+      writer_.Int64(piece.record);
+    } else {
+      writer_.Null();
+    }
+    if (bytes) {
+      Key("bytes");
+      writer_.Int(piece.bytes);
+    }
+    writer_.EndObject();
+  }
+  writer_.EndArray();
+}
+
+void JsonReport::Cut(const CutSurvey& cut) {
+  const diskimage::SpanReport& report = cut.report;
+  writer_.StartObject();
+  Key("name");
+  Name(cut.row->name);
+  Key("track");
+  writer_.Int(cut.row->track);
+  Key("r");
+  writer_.Int(cut.row->sector);
+  Key("length");
+  writer_.Int(cut.row->length);
+  Key("outcome");
+  Name(OutcomeName(cut.outcome));
+  Key("stop");
+  if (cut.outcome != CutOutcome::kReads) {
+    writer_.StartObject();
+    Key("track");
+    writer_.Int(report.stop_track);
+    Key("cylinder");
+    writer_.Int(report.stop_c);
+    Key("head");
+    writer_.Int(report.stop_h);
+    Key("r");
+    writer_.Int(report.stop_r);
+    Key("got");
+    writer_.Int(report.stop_got);
+    Key("want");
+    writer_.Int(cut.want);
+    writer_.EndObject();
+  } else {
+    writer_.Null();
+  }
+  Key("unreadable_sectors");
+  writer_.Int(report.error_pieces);
+  Key("first_unreadable");
+  if (report.error_pieces > 0) {
+    writer_.StartObject();
+    Key("track");
+    writer_.Int(report.error_track);
+    Key("r");
+    writer_.Int(report.error_r);
+    Key("status");
+    writer_.Uint(report.error_status);
+    Key("status_name");
+    Name(StatusName(report.error_status));
+    writer_.EndObject();
+  } else {
+    writer_.Null();
+  }
+  Key("d88cut_warns_unreadable");
+  writer_.Bool(report.error_pieces > 0 && cut.outcome != CutOutcome::kSkipped);
+  Key("pieces");
+  Pieces(cut.pieces.read, true);
+  Key("not_read");
+  Pieces(cut.pieces.not_read, false);
+  writer_.EndObject();
+}
+
+void JsonReport::BootRecordOf(const ImageSurvey& image) {
+  writer_.StartObject();
+  Key("status");
+  Name(BootName(image.boot));
+  Key("got");
+  writer_.Int(image.boot == BootRecord::kRead ? kBootRecordSize
+                                              : image.boot_got);
+  Key("label");
+  if (image.boot == BootRecord::kRead) {
+    Bytes(image.label);
+  } else {
+    writer_.Null();
+  }
+  writer_.EndObject();
+}
+
+// A format the reader reads and what picks it: the name's ending (any
+// case), the file's size and its first bytes, each null where it does not
+// count.  D88, with none, takes every other file.
+void JsonReport::InputFormat(diskimage::ImageFormat format) {
+  const bool raw = format == diskimage::ImageFormat::kRaw2D;
+  const bool imd = format == diskimage::ImageFormat::kImageDisk;
+  writer_.StartObject();
+  Key("name");
+  Name(FormatName(format));
+  Key("called");
+  Name(FormatCalled(format));
+  Key("name_ends_in");
+  if (raw || imd) {
+    Name(raw ? diskimage::kRaw2DNameEnding : diskimage::kImageDiskNameEnding);
+  } else {
+    writer_.Null();
+  }
+  Key("size");
+  if (raw) {
+    writer_.Int(diskimage::kRaw2DSize);
+  } else {
+    writer_.Null();
+  }
+  Key("starts_with");
+  if (imd) {
+    Bytes(diskimage::kImageDiskSignature);
+  } else {
+    writer_.Null();
+  }
+  writer_.EndObject();
+}
+
+void JsonReport::BeginDocument() {
+  writer_.StartObject();
+  Key("format_version");
+  writer_.Int(kFormatVersion);
+  Key("input_formats");
+  writer_.StartArray();
+  for (const diskimage::ImageFormat format :
+       {diskimage::ImageFormat::kD88, diskimage::ImageFormat::kRaw2D,
+        diskimage::ImageFormat::kImageDisk}) {
+    InputFormat(format);
+  }
+  writer_.EndArray();
+  Key("files");
+  writer_.StartArray();
+}
+
+void JsonReport::EndDocument() {
+  writer_.EndArray();
+  writer_.EndObject();
+  buffer_.Put('\n');
+  Drain(true);
+}
 
 void JsonReport::Problem(const char* path, const std::string* member,
                          const std::string& problem) {
-  Json entry = EntryJson(path, member);
-  entry["opened"] = false;
-  entry["error"] = problem;
-  Separate(&files_);
-  Put(entry.dump());
+  Entry(path, member);
+  Key("opened");
+  writer_.Bool(false);
+  Key("error");
+  Text(problem);
+  writer_.EndObject();
+  Drain();
 }
 
 void JsonReport::PassedOver(const char* path, const std::string& member) {
-  Json entry = EntryJson(path, &member);
-  entry["opened"] = false;
-  entry["passed_over"] = true;
-  Separate(&files_);
-  Put(entry.dump());
+  Entry(path, &member);
+  Key("opened");
+  writer_.Bool(false);
+  Key("passed_over");
+  writer_.Bool(true);
+  writer_.EndObject();
+  Drain();
 }
 
 void JsonReport::BeginFile(const char* path, const std::string* member,
                            const FileSurvey& file) {
-  Json entry = EntryJson(path, member);
-  entry.update(FileJson(file));
-  Separate(&files_);
-  std::string text = entry.dump();
-  text.pop_back();  // the closing brace of the object
-  Put(text);
-  Put(",\"images\":[");
-  images_ = 0;
+  Entry(path, member);
+  Key("opened");
+  writer_.Bool(true);
+  Key("size");
+  writer_.Int64(file.size);
+  Key("format");
+  Name(FormatName(file.format));
+  if (file.format == diskimage::ImageFormat::kRaw2D) {
+    Key("geometry");
+    writer_.StartObject();
+    Key("cylinders");
+    writer_.Int(diskimage::kRaw2DCylinders);
+    Key("heads");
+    writer_.Int(diskimage::kRaw2DHeads);
+    Key("sectors");
+    writer_.Int(diskimage::kRaw2DSectors);
+    Key("sector_size");
+    writer_.Int(diskimage::kRaw2DSectorSize);
+    writer_.EndObject();
+  }
+  Key("image_count");
+  writer_.Int(file.image_count);
+  Key("image_limit_reached");
+  writer_.Bool(file.image_count == diskimage::kMaxImages);
+  Key("findings");
+  Findings(file.findings);
+  Key("images");
+  writer_.StartArray();
 }
 
 void JsonReport::Image(const ImageSurvey& image) {
-  Separate(&images_);
-  Put(ImageJson(image).dump());
+  writer_.StartObject();
+  Key("index");
+  writer_.Int(image.index);
+  Key("offset");
+  writer_.Int(image.offset);
+  Key("header_readable");
+  writer_.Bool(image.header_read);
+  if (image.header_read) {
+    Key("disk_size");
+    writer_.Int64(image.disk_size);
+    Key("media_type");
+    writer_.Int(image.media_type);
+    Key("media_kind");
+    Name(MediaName(image.media_type));
+    Key("write_protect");
+    writer_.Int(image.write_protect);
+    Key("write_protected");
+    writer_.Bool(image.write_protect == diskimage::kWriteProtected);
+    Key("name");
+    Bytes(image.name);
+    if (image.format == diskimage::ImageFormat::kImageDisk) {
+      Key("comment");
+      Bytes(image.comment);
+    }
+    Key("track_table_entries");
+    writer_.Int(image.table_length);
+    Key("boot_record");
+    BootRecordOf(image);
+    Key("disk");
+    Name(DiskName(image.disk));
+    Key("tracks");
+    writer_.StartArray();
+    for (const TrackSurvey& track : image.tracks) Track(track);
+    writer_.EndArray();
+    Key("cuts");
+    writer_.StartArray();
+    for (const CutSurvey& cut : image.cuts) Cut(cut);
+    writer_.EndArray();
+    Key("findings");
+    Findings(image.findings);
+    Key("usual");
+    writer_.Bool(image.findings.empty());
+  }
+  writer_.EndObject();
 }
 
-void JsonReport::EndFile() { Put("]}"); }
-
-void JsonReport::Separate(int* count) {
-  if ((*count)++ > 0) Put(",");
+void JsonReport::EndFile() {
+  writer_.EndArray();
+  writer_.EndObject();
+  Drain();
 }

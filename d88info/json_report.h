@@ -6,16 +6,53 @@
 #ifndef D88INFO_JSON_REPORT_H_
 #define D88INFO_JSON_REPORT_H_
 
+#include <cstddef>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "d88info/survey.h"
+#include "rapidjson/stringbuffer.h"
+#include "rapidjson/writer.h"
 
-// The document on standard output.  Only the brackets of the two lists that
-// grow with the input, the files and each file's images, are written here;
-// every value is written whole by nlohmann-json, so that one image at a time
-// is held in memory however many the files hold.
+// RapidJSON's Writer into a memory buffer, which can also copy a text known
+// to need no escaping as it is: the report's keys and the names of values,
+// printable ASCII without a quote or a backslash.
+class ReportWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
+ public:
+  using Writer::Writer;
+
+  // Writes `length` bytes of such a text, as a key or a string value.
+  void Plain(const char* text, size_t length) {
+    Prefix(rapidjson::kStringType);
+    char* out = os_->Push(length + 2);
+    out[0] = '"';
+    std::memcpy(out + 1, text, length);
+    out[length + 1] = '"';
+    EndValue(true);
+  }
+
+  // The same for a literal: its length known where it is written.
+  template <size_t N>
+  void Plain(const char (&text)[N]) {
+    Prefix(rapidjson::kStringType);
+    char* out = os_->Push(N + 1);
+    out[0] = '"';
+    std::memcpy(out + 1, text, N - 1);
+    out[N] = '"';
+    EndValue(true);
+  }
+};
+
+// The document on standard output, written by RapidJSON's streaming Writer
+// as each part is made into a buffer that goes to standard output whenever
+// it holds 64 KiB: nothing more of the document is held than that and the
+// nesting the writer is in, so one image at a time is held in memory however
+// many the files hold.
 class JsonReport {
  public:
+  JsonReport();
+
   void BeginDocument();
   void EndDocument();
 
@@ -35,10 +72,30 @@ class JsonReport {
   void EndFile();
 
  private:
-  void Separate(int* count);
+  // Writes the buffer out once it holds 64 KiB, or whatever it holds when
+  // `all` is true.
+  void Drain(bool all = false);
 
-  int files_ = 0;
-  int images_ = 0;
+  // The parts of the document, each written whole.  A key is a literal;
+  // Name writes one of the names of values (StatusName and the like).
+  template <size_t N>
+  void Key(const char (&key)[N]) {
+    writer_.Plain(key);
+  }
+  void Name(const char* name) { writer_.Plain(name, std::strlen(name)); }
+  void Text(const std::string& text);
+  void Bytes(const std::string& bytes);
+  void Entry(const char* path, const std::string* member);
+  void Findings(const std::vector<Finding>& findings);
+  void Track(const TrackSurvey& track);
+  void Sector(const diskimage::SectorRecord& s);
+  void Cut(const CutSurvey& cut);
+  void Pieces(const std::vector<diskimage::SpanPiece>& pieces, bool bytes);
+  void BootRecordOf(const ImageSurvey& image);
+  void InputFormat(diskimage::ImageFormat format);
+
+  rapidjson::StringBuffer buffer_;
+  ReportWriter writer_;
 };
 
 #endif  // D88INFO_JSON_REPORT_H_

@@ -128,7 +128,7 @@ void Survey::SurveyCuts(ImageSurvey* image) {
   for (const CutEntry* row = kCutTable; row->length != 0; ++row) {
     CutSurvey cut = {};
     cut.row = row;
-    ReadSpan(CutStart(*row), row->length, &cut.report);
+    ReadSpan(CutStart(*row), row->length, &cut.report, &cut.pieces);
     if (cut.report.whole == row->length) {
       cut.outcome = CutOutcome::kReads;
     } else {
@@ -136,6 +136,6 @@ void Survey::SurveyCuts(ImageSurvey* image) {
           cut.report.whole == 0 ? CutOutcome::kSkipped : CutOutcome::kPadded;
       cut.want = std::min(kCutSectorSize, row->length - cut.report.whole);
     }
-    image->cuts.push_back(cut);
+    image->cuts.push_back(std::move(cut));
   }
 }

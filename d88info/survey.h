@@ -111,6 +111,9 @@ struct CutSurvey {
   // its unreadable sectors (error_pieces, first error_track and error_r).
   diskimage::SpanReport report;
   int want;  // bytes the stopping piece should have given; 0 when it reads
+  // The sectors of the span, those read and those past where it stopped,
+  // from the same read.
+  diskimage::SpanPieces pieces;
 };
 
 struct ImageSurvey {

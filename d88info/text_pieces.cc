@@ -150,6 +150,19 @@ const char* FormatName(diskimage::ImageFormat format) {
   return "D88";
 }
 
+const char* FormatCalled(diskimage::ImageFormat format) {
+  switch (format) {
+    case diskimage::ImageFormat::kRaw2D:
+      return "a raw 2D image";
+    case diskimage::ImageFormat::kImageDisk:
+      return "an ImageDisk file";
+    case diskimage::ImageFormat::kD88:
+    case diskimage::ImageFormat::kNone:
+      break;
+  }
+  return "a D88 file";
+}
+
 std::string FormatText(diskimage::ImageFormat format) {
   if (format != diskimage::ImageFormat::kRaw2D) return FormatName(format);
   return Printf("raw 2D, %d cylinders x %d heads x %d x %d bytes",

@@ -59,6 +59,10 @@ const char* DensityName(Density density);
 // The format as the JSON report names it: "D88", "raw 2D", "ImageDisk".
 const char* FormatName(diskimage::ImageFormat format);
 
+// What a file of the format is called in a sentence: "a D88 file", "a raw
+// 2D image", "an ImageDisk file".
+const char* FormatCalled(diskimage::ImageFormat format);
+
 // The format as the text report gives it: its name, with the geometry for a
 // raw 2D image.
 std::string FormatText(diskimage::ImageFormat format);

@@ -180,20 +180,30 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
 
 int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
                            int length, SpanReport* report) {
+  return ReadSectors(track, c, h, r, n, dest, length, report, nullptr);
+}
+
+int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
+                           int length, SpanReport* report, SpanPieces* pieces) {
   *report = SpanReport{0, 0, -1, -1, -1, -1, 0, 0, -1, -1, 0};
+  if (pieces != nullptr) {
+    pieces->read.clear();
+    pieces->not_read.clear();
+  }
   int done = 0;
   int piece = 128 << n;
   while (done < length) {
     if (length - done < piece) piece = length - done;
     // A span reads ahead as far as it goes: its remaining pieces, each with
     // its sector header, and the header after them.
-    const int64_t pieces =
+    const int64_t pieces_left =
         (static_cast<int64_t>(length) - done + piece - 1) / piece;
     const int64_t ahead =
-        pieces * (kSectorHeaderSize + piece) + kSectorHeaderSize;
+        pieces_left * (kSectorHeaderSize + piece) + kSectorHeaderSize;
     IndexedRecord found;
+    int64_t position = -1;
     int got = 0;
-    if (Find(track, c, h, r, n, ahead, &found)) {
+    if (Find(track, c, h, r, n, ahead, &found, &position)) {
       got = ReadData(track, found, dest, piece, ahead - kSectorHeaderSize);
       if (got > 0 && IsErrorStatus(found.record.status)) {
         if (report->error_pieces == 0) {
@@ -204,6 +214,9 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
         ++report->error_pieces;
       }
     }
+    if (pieces != nullptr && got > 0) {
+      pieces->read.push_back({track, r, position, got});
+    }
     if (got < piece) {
       report->delivered = done + got;
       report->stop_track = track;
@@ -211,6 +224,16 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
       report->stop_h = h;
       report->stop_r = r;
       report->stop_got = got;
+      if (pieces != nullptr) {
+        // The sectors left, from this one on when it gave nothing, else from
+        // the next; a short piece was found, so its step cannot overflow.
+        int64_t left = pieces_left;
+        if (got > 0) {
+          NextSector(&track, &c, &h, &r);
+          --left;
+        }
+        ListNotRead(track, c, h, r, n, left, &pieces->not_read);
+      }
       return done;
     }
     dest += piece;
@@ -221,6 +244,21 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
     NextSector(&track, &c, &h, &r);
   }
   return done;
+}
+
+void D88Reader::ListNotRead(int track, int c, int h, int r, int n,
+                            int64_t count, std::vector<SpanPiece>* list) {
+  for (int64_t i = 0; i < count; ++i) {
+    // Past these no record can match, and the step could overflow.
+    if (track < 0 || track >= kTrackCount || r < 0 || r > 255) return;
+    // Only the sector headers are needed: the lookup reads ahead to the
+    // track's end, where the next lookups are.
+    IndexedRecord found;
+    int64_t position = -1;
+    if (!Find(track, c, h, r, n, 0, &found, &position)) position = -1;
+    list->push_back({track, r, position, 0});
+    NextSector(&track, &c, &h, &r);
+  }
 }
 
 void D88Reader::NextSector(int* track, int* c, int* h, int* r) const {

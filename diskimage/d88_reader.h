@@ -154,6 +154,12 @@ constexpr int kRaw2DSectorSize = 256;
 constexpr int kRaw2DSizeCode = 1;  // N of every sector
 constexpr int kRaw2DSize =
     kRaw2DTracks * kRaw2DSectors * kRaw2DSectorSize;  // 327,680 bytes
+// What picks the two formats other than D88 (see "Input formats" above): the
+// name's ending, in lower case (any case matches), and an ImageDisk file's
+// first bytes.
+constexpr char kRaw2DNameEnding[] = ".2d";
+constexpr char kImageDiskNameEnding[] = ".imd";
+constexpr char kImageDiskSignature[] = "IMD ";
 // Bytes the reader reads ahead at most, and sector records it keeps in its
 // track index at most (see "Memory and reads" above).
 constexpr int kWindowSize = 256 * 1024;
@@ -241,6 +247,30 @@ struct SpanReport {
   int error_pieces;
   int error_track, error_r;
   uint8_t error_status;
+};
+
+// One sector of a span read (see ReadSectors): its track index and sector
+// number R, the position in file order (from 0) of the record that the
+// span's lookup finds for it on that track (-1 when none matches), and the
+// bytes taken from that record.
+struct SpanPiece {
+  int track;
+  int r;
+  int64_t record;
+  int bytes;
+};
+
+// The sectors of a span read, in span order, each in one of two lists.
+// `read`: those that delivered bytes, the whole pieces and then, where the
+// span stopped at a short piece, that piece (bytes: what it delivered).
+// `not_read`: the rest of the span, which the read did not take: the sector
+// where it stopped when that delivered nothing, and every sector after it,
+// by the same stepping, each with the record a lookup finds for it and
+// bytes 0.  `not_read` ends early at a sector that no record can match (a
+// track index outside 0 to kTrackCount - 1, or R outside 0 to 255).
+struct SpanPieces {
+  std::vector<SpanPiece> read;
+  std::vector<SpanPiece> not_read;
 };
 
 // Little-endian decoding of 2 and 4 bytes.  The caller guarantees that
@@ -426,6 +456,13 @@ class D88Reader {
   int ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
                   int length, SpanReport* report);
 
+  // As above, and, when `pieces` is not null, replaces its lists with the
+  // sectors of the span (see SpanPieces).  Looking up the sectors after
+  // where the span stopped reads their tracks' sector headers, not their
+  // data.
+  int ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
+                  int length, SpanReport* report, SpanPieces* pieces);
+
   // Walks the sector records of track index `track` in file order, by the
   // rules of GetSectorIds given room enough: the walk ends at a short sector
   // header or after the record whose position equals its own sector count
@@ -546,9 +583,15 @@ class D88Reader {
   // Moves the walk past the kept records it has not met yet, as Step would;
   // returns how many it passed.
   int64_t SkipIndexed(Walk* walk);
-  // The first record on `track` with ID (c, h, r, n), by ReadSector's rules.
+  // The first record on `track` with ID (c, h, r, n), by ReadSector's rules,
+  // and its position in the track's walk (when `position` is not null).
   bool Find(int track, int c, int h, int r, int n, int64_t ahead,
-            IndexedRecord* found);
+            IndexedRecord* found, int64_t* position = nullptr);
+  // Appends to *list the `count` sectors of a span from (track, c, h, r, n)
+  // on, each with the position of the record Find finds for it (see
+  // SpanPieces::not_read).
+  void ListNotRead(int track, int c, int h, int r, int n, int64_t count,
+                   std::vector<SpanPiece>* list);
   // Copies up to `limit` bytes of the data of `found`, a record of `track`,
   // to `dest`, reading ahead as Fetch does; returns the count the file
   // delivered.

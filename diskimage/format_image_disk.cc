@@ -11,9 +11,9 @@ namespace diskimage {
 
 namespace {
 
-// The signature that starts the header text, and the byte that ends it.
-constexpr char kSignature[] = "IMD ";
-constexpr int kSignatureSize = 4;
+// The signature that starts the header text (kImageDiskSignature), and the
+// byte that ends it.
+constexpr int kSignatureSize = sizeof kImageDiskSignature - 1;
 constexpr uint8_t kHeaderEnd = 0x1A;
 
 // Track record header fields.
@@ -53,9 +53,9 @@ constexpr int64_t kWalkAhead = kWindowSize;
 }  // namespace
 
 bool D88Reader::IsImageDiskFile(const char* name) {
-  if (!HasNameEnding(name, ".imd")) return false;
+  if (!HasNameEnding(name, kImageDiskNameEnding)) return false;
   return Fetch(0, kSignatureSize, kSignatureSize, -1) == kSignatureSize &&
-         std::memcmp(Window(0), kSignature, kSignatureSize) == 0;
+         std::memcmp(Window(0), kImageDiskSignature, kSignatureSize) == 0;
 }
 
 bool D88Reader::ListImageDiskImage() {

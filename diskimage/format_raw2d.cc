@@ -8,7 +8,7 @@
 namespace diskimage {
 
 bool D88Reader::IsRaw2DFile(const char* name, int64_t size) {
-  return size == kRaw2DSize && HasNameEnding(name, ".2d");
+  return size == kRaw2DSize && HasNameEnding(name, kRaw2DNameEnding);
 }
 
 bool D88Reader::ListRaw2DImage() {

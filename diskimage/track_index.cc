@@ -158,7 +158,7 @@ int64_t D88Reader::SkipIndexed(Walk* walk) {
 }
 
 bool D88Reader::Find(int track, int c, int h, int r, int n, int64_t ahead,
-                     IndexedRecord* found) {
+                     IndexedRecord* found, int64_t* position) {
   Walk walk;
   if (!BeginWalk(track, ahead, &walk)) return false;
   IndexedRecord record;
@@ -168,6 +168,7 @@ bool D88Reader::Find(int track, int c, int h, int r, int n, int64_t ahead,
     if (record.record.c == c && record.record.h == h && record.record.r == r &&
         record.record.n == n) {
       *found = record;
+      if (position != nullptr) *position = walk.next - 1;
       return true;
     }
   }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "testutil/d88_builder.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace d88test {
 
 namespace {
@@ -198,6 +201,45 @@ ImageBuilder SampleDiskA() {
   ImageBuilder disk_a = ImageBuilder::Standard2D(2);
   disk_a.SetName("SAMPLE DISK A").SetBootLabel(kDiskALabelBytes);
   return disk_a;
+}
+
+namespace {
+
+Sector& SectorAt(ImageBuilder* image, int track, int r) {
+  for (Sector& s : image->Track(track)) {
+    if (s.r == r) return s;
+  }
+  std::fprintf(stderr, "d88_builder: no R%d on track %d\n", r, track);
+  std::abort();
+}
+
+}  // namespace
+
+ImageBuilder DamagedDiskA() {
+  ImageBuilder disk = ImageBuilder::Standard2D(3);
+  disk.SetName("DAMAGED DISK A").SetBootLabel(kDiskALabelBytes);
+  SectorAt(&disk, 1, 5).deleted = 0x10;
+  SectorAt(&disk, 1, 5).status = 0x10;
+  SectorAt(&disk, 5, 3).status = 0xA0;
+  SectorAt(&disk, 20, 4).status = 0xB0;
+  disk.RemoveTrack(30);
+  SectorAt(&disk, 43, 6).status = 0xE0;
+  SectorAt(&disk, 50, 1).deleted = 0x10;
+  SectorAt(&disk, 50, 2).deleted = 0x10;
+  SectorAt(&disk, 68, 10).data.resize(100);
+  SectorAt(&disk, 72, 7).status = 0xF0;
+  std::vector<Sector> interleaved;
+  for (int first : {1, 2}) {
+    for (int r = first; r <= 16; r += 2) {
+      interleaved.push_back(SectorAt(&disk, 76, r));
+    }
+  }
+  Sector again = SectorAt(&disk, 76, 9);
+  again.deleted = 0x10;
+  again.status = 0xB0;
+  interleaved.push_back(again);
+  disk.SetTrack(76, interleaved);
+  return disk;
 }
 
 std::string SampleFile() {

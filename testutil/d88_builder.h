@@ -112,6 +112,22 @@ extern const char kDiskBLabelBytes[];
 // The Disk A of the sample file: a standard 2D image of seed 2.
 ImageBuilder SampleDiskA();
 
+// A Disk A (a standard 2D image of seed 3, named "DAMAGED DISK A") with what
+// a dump of a worn disk shows, each inside or outside one of the six cut
+// pieces:
+//   track 1 R5       deleted data (mark and status 0x10), inside PROG1
+//   track 5 R3       ID CRC error (0xA0), inside NORMAL
+//   track 20 R4      data CRC error (0xB0), outside every piece
+//   track 30         absent
+//   track 43 R6      no address mark (0xE0), inside SASURAI
+//   track 50 R1, R2  deleted data (mark only), outside every piece
+//   track 68 R10     100 of 256 bytes, inside PROG2, which breaks off there
+//   track 72 R7      no data mark (0xF0), inside POCO
+//   track 76         R interleaved 1, 3, ..., 15, 2, 4, ..., 16, then a
+//                    second R9, deleted, with a data CRC error; POCO reads
+//                    the first R9
+ImageBuilder DamagedDiskA();
+
 // Disk B (seed 1) then SampleDiskA(), each a standard 2D image.
 std::string SampleFile();
 

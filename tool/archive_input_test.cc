@@ -395,10 +395,10 @@ TEST_F(ArchiveTest, InfoReportsMembersAsFiles) {
       RunIn(dir_, D88INFO_BINARY, {"d88info", "--json", "enc.zip"});
   EXPECT_EQ(enc.exit_status, 1);
   EXPECT_EQ(enc.err, "d88info: enc.zip: a.d88: encrypted; not read\n");
-  EXPECT_EQ(json::parse(enc.out, nullptr, false), json::parse(R"js({"files": [
+  EXPECT_EQ(json::parse(enc.out, nullptr, false)["files"], json::parse(R"js([
               {"path": {"text": "enc.zip", "hex": "656E632E7A6970"},
                "member": {"text": "a.d88", "hex": "612E643838"},
-               "opened": false, "error": "encrypted; not read"}]})js"));
+               "opened": false, "error": "encrypted; not read"}])js"));
   ASSERT_NO_FATAL_FAILURE(Shell(dir_, "zip -q none.zip readme.txt"));
   const RunResult none = RunIn(dir_, D88INFO_BINARY, {"d88info", "none.zip"});
   EXPECT_EQ(none.exit_status, 1);

@@ -20,11 +20,11 @@ SpanStart CutStart(const CutEntry& row) {
   return {row.track, row.track / 2, row.track % 2, row.sector, kCutSizeCode};
 }
 
-int ReadSpan(const SpanStart& start, int length,
-             diskimage::SpanReport* report) {
+int ReadSpan(const SpanStart& start, int length, diskimage::SpanReport* report,
+             diskimage::SpanPieces* pieces) {
   std::memset(g_diskBuffer, 0, static_cast<size_t>(length));
   return g_reader.ReadSectors(start.track, start.c, start.h, start.r, start.n,
-                              g_diskBuffer, length, report);
+                              g_diskBuffer, length, report, pieces);
 }
 
 int ReadBootRecord(diskimage::SpanReport* report) {

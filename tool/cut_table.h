@@ -54,10 +54,11 @@ SpanStart CutStart(const CutEntry& row);
 
 // Zeroes the first `length` bytes of g_diskBuffer and reads the span of
 // `length` bytes that starts at `start` of the current image of g_reader
-// into them, filling *report (see D88Reader::ReadSectors).  Returns the
-// bytes of the whole pieces read.  The caller guarantees
-// 0 <= length <= kBufferSize.
-int ReadSpan(const SpanStart& start, int length, diskimage::SpanReport* report);
+// into them, filling *report and, when `pieces` is not null, the sectors of
+// the span in *pieces (see D88Reader::ReadSectors).  Returns the bytes of
+// the whole pieces read.  The caller guarantees 0 <= length <= kBufferSize.
+int ReadSpan(const SpanStart& start, int length, diskimage::SpanReport* report,
+             diskimage::SpanPieces* pieces = nullptr);
 
 // Reads the boot record of the current image of g_reader into g_diskBuffer
 // as d88cut does: sets the sector range kFirstSector to kLastSector and
