@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "nlohmann/json.hpp"
 #include "testutil/cut_pieces.h"
 #include "testutil/d88_builder.h"
 #include "testutil/shift_jis_names.h"
@@ -30,11 +31,14 @@ const char kLabel[] = "\x83\x54\x83\x93\x83\x76\x83\x8B        ";
 const char kNameLine[] = "  name: \"\\xBB\\xDD\\xCC\\xDF\\xD9\"\n";
 const char kLabelLine[] =
     "  boot label: \"\\x83T\\x83\\x93\\x83v\\x83\\x8B        \"\n";
-// What follows each in a UTF-8 locale.
+// Their text, in UTF-8.
 const char kNameText[] =
-    " (\xEF\xBD\xBB\xEF\xBE\x9D\xEF\xBE\x8C\xEF\xBE\x9F\xEF\xBE\x99)";
+    "\xEF\xBD\xBB\xEF\xBE\x9D\xEF\xBE\x8C\xEF\xBE\x9F\xEF\xBE\x99";
 const char kLabelText[] =
-    " (\xE3\x82\xB5\xE3\x83\xB3\xE3\x83\x97\xE3\x83\xAB        )";
+    "\xE3\x82\xB5\xE3\x83\xB3\xE3\x83\x97\xE3\x83\xAB        ";
+
+// What follows a field's escaped form where the stream carries its text.
+std::string Shown(const std::string& text) { return " (" + text + ")"; }
 
 RunResult RunInfo(const TempDir& dir, const std::vector<std::string>& args,
                   const RunOptions& options = {}) {
@@ -99,9 +103,20 @@ TEST(JapaneseNamesTest, ReportOfAnImage) {
   EXPECT_NE(plain.out.find(kNameLine), std::string::npos) << plain.out;
   EXPECT_NE(plain.out.find(kLabelLine), std::string::npos) << plain.out;
   EXPECT_EQ(plain.err, "");
+  // The JSON holds the text in every locale.
+  using nlohmann::json;
+  const json doc =
+      json::parse(RunInfo(dir, {"--json", "in.d88"}).out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded());
+  const json& shown = doc["files"][0]["images"][0];
+  EXPECT_EQ(shown["name"], json({{"text", "\\xBB\\xDD\\xCC\\xDF\\xD9"},
+                                 {"hex", "BBDDCCDFD9"},
+                                 {"shift_jis", kNameText}}));
+  EXPECT_EQ(shown["boot_record"]["label"]["shift_jis"], kLabelText);
 #ifndef _WIN32
-  const std::string with_text = WithText(
-      WithText(plain.out, kNameLine, kNameText), kLabelLine, kLabelText);
+  const std::string with_text =
+      WithText(WithText(plain.out, kNameLine, Shown(kNameText)), kLabelLine,
+               Shown(kLabelText));
   for (const ReportCase& c : kReportCases) {
     const RunResult run = RunInfo(dir, {"in.d88"}, ReportOptions(c));
     EXPECT_EQ(run.exit_status, 0) << c.label;
@@ -147,8 +162,7 @@ TEST(JapaneseNamesTest, TheTableOfNamesAsLabels) {
     ASSERT_NE(text_at, std::string::npos) << c.label;
     const size_t plain_end = plain.out.find('\n', plain_at);
     const size_t text_end = text.out.find('\n', text_at);
-    const std::string shown =
-        *c.text != '\0' ? std::string(" (") + c.text + ")" : std::string();
+    const std::string shown = *c.text != '\0' ? Shown(c.text) : "";
     EXPECT_EQ(text.out.substr(text_at, text_end - text_at),
               plain.out.substr(plain_at, plain_end - plain_at) + shown)
         << c.label;
@@ -213,7 +227,15 @@ TEST_F(JapaneseMemberTest, ReportNamesTheMember) {
         << plain.out;
     EXPECT_EQ(plain.err, "");
     const std::string with_text =
-        WithText(plain.out, kMemberLine, std::string(" (") + kMemberText + ")");
+        WithText(plain.out, kMemberLine, Shown(kMemberText));
+    // The JSON holds the member's text in every locale.
+    const nlohmann::json doc = nlohmann::json::parse(
+        RunInfo(dir_, {"--json", c.archive}).out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded());
+    EXPECT_EQ(doc["files"][0]["member"],
+              nlohmann::json({{"text", "\\x83T\\x83\\x93\\x83v\\x83\\x8B.d88"},
+                              {"hex", "835483938376838B2E643838"},
+                              {"shift_jis", kMemberText}}));
     for (const ReportCase& rc : kReportCases) {
       const RunResult run = RunInfo(dir_, {c.archive}, ReportOptions(rc));
       EXPECT_EQ(run.exit_status, 0) << rc.label;
