@@ -13,8 +13,9 @@
 
 namespace {
 
-// The version of the document's layout: 2 added the input formats and each
-// cut's pieces.  A document without the field is of version 1.
+// The version of the document's layout: 2 added the input formats, each
+// cut's pieces and the text of names in Shift_JIS.  A document without the
+// field is of version 1.
 constexpr int kFormatVersion = 2;
 
 // Takes what a UTF-8 check writes out.
