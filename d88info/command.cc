@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// d88info: shows what D88 files (and raw 2D images) hold, as d88cut sees
-// them, without writing anything.  For each file: its size and format; for
-// each image listed: where it lies, its header fields, its boot label and
-// which disk that makes it, the tracks present, their deleted-data sectors,
-// the cuts of a Disk A and whether each reads in full, and every place where
-// the image departs from its own usual layout.  As text, or as one JSON
+// d88info: shows what D88 files (raw 2D and ImageDisk images too) hold, as
+// d88cut sees them, without writing anything.  For each file: its size and
+// format; for each image listed: where it lies, its header fields, its boot
+// label and which disk that makes it, the tracks present, their deleted-data
+// sectors, the cuts of a Disk A and whether each reads in full, and every place
+// where the image departs from its own usual layout.  As text, or as one JSON
 // document for all the files.  Both formats are described in
 // man/d88info.1; scripts may rely on them.
 //
@@ -30,10 +30,11 @@ namespace {
 
 const char kUsage[] = "Usage: d88info [--json] FILE...\n";
 const char kHelp[] =
-    "Shows what each D88 file or raw 2D image holds, as d88cut sees it: its\n"
-    "images, their header fields, boot labels and tracks, the sectors the\n"
-    "dump marks as deleted or unreadable, whether the six pieces of a Disk A\n"
-    "read in full, and where an image departs from its own usual layout.\n"
+    "Shows what each FILE, a D88 file, a raw 2D image or an ImageDisk file,\n"
+    "holds, as d88cut sees it: its images, their header fields, boot labels\n"
+    "and tracks, the sectors the dump marks as deleted or unreadable, whether\n"
+    "the six pieces of a Disk A read in full, and where an image departs from\n"
+    "its own usual layout.\n"
     "An archive (zip, LZH, 7z, tar) is shown member by member.\n"
     "Writes nothing but the report.\n"
     "\n"
@@ -167,14 +168,10 @@ bool ReportArchive(const char* path, ArchiveKind kind, Survey* survey,
             break;
         }
       });
-  if (!walk.damage.empty()) {
-    PutProblem(path, walk.damage, walk.damage_member, walk.damage_member_at,
-               out);
-    if (out->json != nullptr) out->json->Problem(path, nullptr, walk.damage);
-    return false;
-  }
-  if (walk.image_members == 0) {
-    ReportProblem(path, nullptr, kNoDiskImageText, out);
+  const std::string problem = ArchiveProblem(walk);
+  if (!problem.empty()) {
+    PutProblem(path, problem, walk.damage_member, walk.damage_member_at, out);
+    if (out->json != nullptr) out->json->Problem(path, nullptr, problem);
     return false;
   }
   return all_read;

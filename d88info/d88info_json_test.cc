@@ -160,6 +160,12 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
                   {"r", 3},
                   {"status", 0xB0},
                   {"status_name", "data CRC error"}}));
+  // The other five pieces hold no unreadable sector: there is none to name.
+  for (size_t i = 1; i < image["cuts"].size(); ++i) {
+    SCOPED_TRACE(image["cuts"][i]["name"].get<std::string>());
+    EXPECT_EQ(image["cuts"][i]["unreadable_sectors"], 0);
+    EXPECT_TRUE(image["cuts"][i]["first_unreadable"].is_null());
+  }
 
   // Findings: the unusual lines, in order, each ending in its text.
   const std::vector<std::string> unusual =
@@ -176,6 +182,34 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
               {"kind": "absent_track", "tracks": [33],
                "text": "absent, between present tracks of its side"}])js"));
   EXPECT_EQ(image["usual"], false);
+}
+
+// The listing stops at 64 images: a file of 64 reaches the limit, one of 63
+// does not, one of 65 lists 64.  Each image is a header alone, 688 bytes,
+// with the disk size 688.
+TEST(D88InfoJsonTest, ImageLimitReachedAt64Images) {
+  struct Case {
+    int images;
+    int listed;
+    bool reached;
+  };
+  const Case cases[] = {{63, 63, false}, {64, 64, true}, {65, 64, true}};
+  std::string header(688, '\0');
+  d88test::PutLe32(&header, 28, 688);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.images) + " images");
+    std::string file;
+    for (int i = 0; i < c.images; ++i) file += header;
+    TempDir dir;
+    ASSERT_TRUE(d88test::WriteFile(dir / "in.d88", file));
+    const RunResult out = d88test::Run(
+        D88INFO_BINARY, {"d88info", "--json", "in.d88"}, dir.path());
+    EXPECT_EQ(out.exit_status, 0);
+    const json doc = json::parse(out.out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
+    EXPECT_EQ(doc["files"][0]["image_count"], c.listed);
+    EXPECT_EQ(doc["files"][0]["image_limit_reached"], c.reached);
+  }
 }
 
 // A cut's stop and the boot record's count: a cut that reads in full has a

@@ -197,6 +197,13 @@ TEST_F(D88InfoTest, UnusualLayoutsAndHeaderFields) {
   std::string padded = Plain(11).Build() + std::string(256, '\0');
   d88test::PutLe32(&padded, 28, 348848 + 256);
 
+  // Track 0 alone, 688 + 16 x (16 + 256) = 5040 bytes, with a disk size
+  // that counts 256 bytes of padding after it.
+  ImageBuilder track0_only = Plain(17);
+  for (int t = 1; t < 80; ++t) track0_only.RemoveTrack(t);
+  std::string track0_padded = track0_only.Build() + std::string(256, '\0');
+  d88test::PutLe32(&track0_padded, 28, 5040 + 256);
+
   ImageBuilder short_boot = Plain(12);
   short_boot.Track(0)[0].data.resize(100);
 
@@ -272,6 +279,18 @@ TEST_F(D88InfoTest, UnusualLayoutsAndHeaderFields) {
            all_tracks +
            "  unusual: image 0: disk size reaches 256 bytes past the end of "
            "track 79\n"},
+      {"disk size beyond the only track, track 0", track0_padded,
+       "image 0\n"
+       "  offset: 0\n"
+       "  disk size: 5296\n"
+       "  media type: 0x00 (2D)\n"
+       "  write protect: 0x00 (off)\n"
+       "  name: \"\"\n"
+       "  boot label: \"NOT A KNOWN DISK\"\n"
+       "  disk: neither\n"
+       "  track 0: 16 sectors, R 1-16, N 1\n"
+       "  unusual: image 0: disk size reaches 256 bytes past the end of "
+       "track 0\n"},
       {"boot record short", short_boot.Build(),
        "image 0\n"
        "  offset: 0\n"
@@ -342,6 +361,12 @@ TEST_F(D88InfoTest, FilesWithoutImages) {
   const std::vector<Case> cases = {
       {"empty file", "",
        "file: in.d88\nfile size: 0\nformat: D88\nimages: 0\n"},
+      {"one byte", std::string(1, '\0'),
+       "file: in.d88\n"
+       "file size: 1\n"
+       "format: D88\n"
+       "images: 0\n"
+       "unusual: the file holds no whole image header\n"},
       {"shorter than a header", std::string(687, '\0'),
        "file: in.d88\n"
        "file size: 687\n"
@@ -397,14 +422,30 @@ TEST_F(D88InfoTest, CommandLines) {
     const char* label;
     std::vector<std::string> argv;
     int status;
-    std::string out;  // "HELP" for the help text: its first line is checked
+    std::string out;
     std::string err;
   };
+  const std::string help =
+      usage +
+      "Shows what each FILE, a D88 file, a raw 2D image or an ImageDisk file,\n"
+      "holds, as d88cut sees it: its images, their header fields, boot labels\n"
+      "and tracks, the sectors the dump marks as deleted or unreadable, "
+      "whether\n"
+      "the six pieces of a Disk A read in full, and where an image departs "
+      "from\n"
+      "its own usual layout.\n"
+      "An archive (zip, LZH, 7z, tar) is shown member by member.\n"
+      "Writes nothing but the report.\n"
+      "\n"
+      "  --json     one JSON document for all the files\n"
+      "  --help     show this help and exit\n"
+      "  --version  show the version and exit\n"
+      "  --         end of the options\n";
   const std::vector<Case> cases = {
       {"no argument", {"d88info"}, 1, "", usage},
       {"options alone", {"d88info", "--json", "--"}, 1, "", usage},
-      {"help", {"d88info", "--help"}, 0, "HELP", ""},
-      {"help among files", {"d88info", "absent.d88", "--help"}, 0, "HELP", ""},
+      {"help", {"d88info", "--help"}, 0, help, ""},
+      {"help among files", {"d88info", "absent.d88", "--help"}, 0, help, ""},
       {"version",
        {"d88info", "--version"},
        0,
@@ -441,12 +482,7 @@ TEST_F(D88InfoTest, CommandLines) {
     SCOPED_TRACE(c.label);
     const RunResult result = RunArgs(c.argv);
     EXPECT_EQ(result.exit_status, c.status);
-    if (c.out == "HELP") {
-      EXPECT_EQ(result.out.substr(0, usage.size()), usage);
-      EXPECT_NE(result.out.find("\n  --json "), std::string::npos);
-    } else {
-      EXPECT_EQ(result.out, c.out);
-    }
+    EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(d88test::DirContents(dir_.path()).size(), 1u);
   }

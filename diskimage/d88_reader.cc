@@ -106,7 +106,7 @@ int D88Reader::GetImageOffset(int index) const {
   return image_offsets_[index];
 }
 
-bool D88Reader::HasNameEnding(const char* name, const char* ending) {
+bool HasNameEnding(const char* name, const char* ending) {
   if (name == nullptr) return false;
   const size_t length = std::strlen(name);
   const size_t tail = std::strlen(ending);

@@ -186,6 +186,12 @@ inline bool IsErrorStatus(uint8_t status) {
          status == kStatusNoAddressMark || status == kStatusNoDataMark;
 }
 
+// True when `name` (null for none) ends in `ending`, a lower-case ASCII
+// text, ASCII letters of `name` compared in any case: the test of a name's
+// ending that picks the input format (".2d", ".imd" above), for callers
+// whose own names follow the same rule.
+bool HasNameEnding(const char* name, const char* ending);
+
 // How the open file is read.
 enum class ImageFormat {
   kNone,       // no file open
@@ -538,9 +544,6 @@ class D88Reader {
   // record walk with the track index in track_index.cc.  A further format
   // adds its file and one case to each switch on ImageFormat.
 
-  // True when `name` (null for none) ends in `ending`, a lower-case ASCII
-  // text, in any case.
-  static bool HasNameEnding(const char* name, const char* ending);
   // True when a file named `name` of `size` bytes is a raw 2D image.
   static bool IsRaw2DFile(const char* name, int64_t size);
   // The fields of the D88 sector header at `header` (kSectorHeaderSize
@@ -563,6 +566,24 @@ class D88Reader {
   // end of the file, indexing the track of every record read in full, and
   // sets the media type and image_disk_end_.
   void WalkImageDiskRecords(int64_t pos);
+  // The steps of that walk, over one track record (defined with them).  Each
+  // read returns false when the walk ends at it, with image_disk_end_ set:
+  // the record's header at `pos`, its maps, then its sectors into *records
+  // and the data positions of the compressed ones into *filled.
+  struct ImageDiskRecord;
+  bool ReadImageDiskHeader(int64_t pos, ImageDiskRecord* record);
+  bool ReadImageDiskMaps(ImageDiskRecord* record);
+  bool ReadImageDiskSectors(ImageDiskRecord* record,
+                            std::vector<IndexedRecord>* records,
+                            std::vector<int64_t>* filled);
+  // Sets image_disk_end_ for a walk that ends at `record` with `why`, the
+  // byte at fault at `at` and its `value`; returns false.
+  bool StopImageDiskWalk(const ImageDiskRecord& record, ImageDiskStop why,
+                         int64_t at, int value = -1);
+  // Makes *records, of the whole record `record`, its track's index.
+  void IndexImageDiskTrack(const ImageDiskRecord& record,
+                           std::vector<IndexedRecord>* records,
+                           const std::vector<int64_t>& filled);
   // Reads the whole file of `size` bytes into the window, as far as the
   // file delivers them.
   void HoldFile(int64_t size);

@@ -287,6 +287,29 @@ TEST_F(ReaderIndexTest, A160EntryTableLeavesTracks160To163Absent) {
   EXPECT_EQ(reader.GetTrackEnd(79), static_cast<int64_t>(bytes.size()));
 }
 
+// Track 0 four bytes into the usual table, at offset 36: the table holds
+// (36 - 32) / 4 = 1 entry.  Read as more, bytes 40 to 43 (the sector count
+// 16 of track 0's first header, its density and its deleted mark) would put
+// track 2 at offset 16, inside the header.
+TEST_F(ReaderIndexTest, ATrackAt36LeavesATableOfOneEntry) {
+  ImageBuilder image = ImageBuilder::Standard2D(3);
+  image.SetTrackTableEntries(1);
+  const std::string bytes = image.Build();
+  ASSERT_EQ(bytes.substr(32, 8), std::string("\x24\0\0\0\0\0\x01\x01", 8));
+  D88Reader reader;
+  ASSERT_TRUE(reader.Open(Write(bytes).c_str()));
+  ASSERT_TRUE(reader.SelectImage(0));
+  EXPECT_EQ(reader.GetTrackTableLength(), 1);
+  std::string dest(256, '\x5A');
+  EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, Bytes(&dest), 256), 256);
+  EXPECT_EQ(dest, image.SectorData(0, 1));
+  EXPECT_EQ(reader.ListTrack(0, nullptr, 0, nullptr), 16);
+  for (int track = 1; track < 164; ++track) {
+    SCOPED_TRACE("track " + std::to_string(track));
+    EXPECT_EQ(reader.ListTrack(track, nullptr, 0, nullptr), 0);
+  }
+}
+
 TEST_F(ReaderIndexTest, AWalkRunsOnPastTheRecordsTheIndexKeeps) {
   // 70,000 records without data, every sector count 65,535 but that of the
   // record at position 65,534 (which would end the walk there): the walk

@@ -50,6 +50,16 @@ constexpr int kLast2DCylinder = 41;
 // Bytes read at once by the walk of a file that is not held whole.
 constexpr int64_t kWalkAhead = kWindowSize;
 
+// The media type once a track of `count` sectors in `mode` on `cylinder`
+// is read, from `media_type` before it: only tracks that hold sectors count.
+int MediaTypeWith(int media_type, uint8_t mode, int count, int cylinder) {
+  if (count > 0 && IsHighRateMode(mode)) return kMedia2HD;
+  if (count > 0 && cylinder > kLast2DCylinder && media_type == kMedia2D) {
+    return kMedia2DD;
+  }
+  return media_type;
+}
+
 }  // namespace
 
 bool D88Reader::IsImageDiskFile(const char* name) {
@@ -126,131 +136,183 @@ bool D88Reader::SelectImageDiskImage() {
   return true;
 }
 
-void D88Reader::WalkImageDiskRecords(int64_t pos) {
-  std::vector<IndexedRecord> records;
-  std::vector<int64_t> filled;
+// A track record as the walk reads it: where it starts, its header's
+// fields, its maps, and the byte after the part read so far.
+struct D88Reader::ImageDiskRecord {
+  int64_t pos;
+  int64_t next;
+  uint8_t mode;
+  int cylinder;
+  uint8_t head;  // with the map flags
+  int track;     // -1 until the head byte is read
+  int count;
+  uint8_t size_code;
+  bool has_c_map;
+  bool has_h_map;
   uint8_t r_map[256];
   uint8_t c_map[256];
   uint8_t h_map[256];
-  for (;;) {
-    const int got = Fetch(pos, kRecordHeaderSize, kWalkAhead, -1);
-    ImageDiskEnd end = {ImageDiskStop::kEndOfFile, pos, pos, -1, -1};
-    if (got == 0) {
-      image_disk_end_ = end;
-      return;
-    }
-    uint8_t header[kRecordHeaderSize];
-    std::memcpy(header, Window(pos), static_cast<size_t>(got));
-    const auto stop = [&](ImageDiskStop why, int64_t at, int value) {
-      end.stop = why;
-      end.offset = at;
-      end.value = value;
-      image_disk_end_ = end;
-    };
-    // The faults in the order of their bytes; the track index is named
-    // wherever the file holds it.
-    const uint8_t head = got > kHeadOffset ? header[kHeadOffset] : 0;
-    const int cylinder = got > kHeadOffset ? header[kCylinderOffset] : 0;
-    const int track = cylinder * 2 + (head & kPhysicalHead);
-    if (got > kHeadOffset) end.track = track;
-    const uint8_t mode = header[kModeOffset];
-    if (mode > kMaxMode) return stop(ImageDiskStop::kUnknownMode, pos, mode);
-    if (got <= kHeadOffset) {
-      return stop(ImageDiskStop::kCutShort, pos + got, -1);
-    }
-    if (track >= kTrackCount) {
-      return stop(ImageDiskStop::kTrackOutOfRange, pos + kCylinderOffset, -1);
-    }
-    // SelectImage forgot every track: a loaded one was listed before.
-    if (tracks_[track].loaded) {
-      return stop(ImageDiskStop::kRepeatedTrack, pos + kCylinderOffset, -1);
-    }
-    if (got < kRecordHeaderSize) {
-      return stop(ImageDiskStop::kCutShort, pos + got, -1);
-    }
-    const int count = header[kCountOffset];
-    const uint8_t size_code = header[kSizeCodeOffset];
-    if (size_code > kMaxSizeCode) {
-      return stop(ImageDiskStop::kUnknownSizeCode, pos + kSizeCodeOffset,
-                  size_code);
-    }
-    const int size = 128 << size_code;
+};
 
-    // The maps, each `count` bytes, in this order.
-    int64_t at = pos + kRecordHeaderSize;
-    uint8_t* maps[3] = {r_map, (head & kHasCylinderMap) ? c_map : nullptr,
-                        (head & kHasHeadMap) ? h_map : nullptr};
-    for (uint8_t* map : maps) {
-      if (map == nullptr || count == 0) continue;
-      const int map_got = Fetch(at, count, kWalkAhead, -1);
-      if (map_got < count) {
-        return stop(ImageDiskStop::kCutShort, at + map_got, -1);
-      }
-      std::memcpy(map, Window(at), static_cast<size_t>(count));
-      at += count;
-    }
-
-    // The sectors; the track is indexed only once its record is whole.  The
-    // maps the file holds bound `count`.
-    records.clear();
-    filled.clear();
-    records.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-      if (Fetch(at, 1, kWalkAhead, -1) < 1) {
-        return stop(ImageDiskStop::kCutShort, at, -1);
-      }
-      const uint8_t type = *Window(at);
-      if (type > kMaxSectorType) {
-        return stop(ImageDiskStop::kUnknownSectorType, at, type);
-      }
-      const int data = type == kTypeNoData      ? 0
-                       : IsCompressedType(type) ? 1
-                                                : size;
-      // The data must be in the file; with a file held whole this reads
-      // nothing, otherwise it reads on as the walk goes.
-      const int data_got = data == 0 ? 0 : Fetch(at + 1, data, kWalkAhead, -1);
-      if (data_got < data) {
-        return stop(ImageDiskStop::kCutShort, at + 1 + data_got, -1);
-      }
-      IndexedRecord indexed;
-      SectorRecord& record = indexed.record;
-      record.c = maps[1] != nullptr ? c_map[i] : static_cast<uint8_t>(cylinder);
-      record.h = maps[2] != nullptr
-                     ? h_map[i]
-                     : static_cast<uint8_t>(head & kPhysicalHead);
-      record.r = r_map[i];
-      record.n = size_code;
-      record.sector_count = count;
-      record.density = mode <= kLastFmMode ? kDensityFm : 0;
-      record.deleted = IsDeletedType(type) ? kDeletedMark : 0;
-      record.status = type == kTypeNoData ? kStatusNoDataMark
-                      : IsErrorType(type) ? kStatusDataCrcError
-                                          : 0;
-      record.data_length = type == kTypeNoData ? 0 : size;
-      indexed.data_pos = at + 1;
-      if (IsCompressedType(type)) filled.push_back(indexed.data_pos);
-      records.push_back(indexed);
-      at += 1 + data;
-    }
-
-    TrackIndex& index = tracks_[track];
-    index.records.swap(records);
-    index.loaded = true;
-    index.ended = true;
-    index.resume = at;
-    index.hint_end = at;
-    indexed_records_ += count;
-    ++loaded_tracks_;
-    filled_at_.insert(filled_at_.end(), filled.begin(), filled.end());
-    // The media type, from the tracks that hold sectors.
-    if (count > 0 && IsHighRateMode(mode)) {
-      media_type_ = kMedia2HD;
-    } else if (count > 0 && cylinder > kLast2DCylinder &&
-               media_type_ == kMedia2D) {
-      media_type_ = kMedia2DD;
-    }
-    pos = at;
+void D88Reader::WalkImageDiskRecords(int64_t pos) {
+  std::vector<IndexedRecord> records;
+  std::vector<int64_t> filled;
+  ImageDiskRecord record{};
+  record.next = pos;
+  while (ReadImageDiskHeader(record.next, &record) &&
+         ReadImageDiskMaps(&record) &&
+         ReadImageDiskSectors(&record, &records, &filled)) {
+    IndexImageDiskTrack(record, &records, filled);
+    media_type_ =
+        MediaTypeWith(media_type_, record.mode, record.count, record.cylinder);
   }
+}
+
+bool D88Reader::StopImageDiskWalk(const ImageDiskRecord& record,
+                                  ImageDiskStop why, int64_t at, int value) {
+  image_disk_end_ = {why, record.pos, at, record.track, value};
+  return false;
+}
+
+bool D88Reader::ReadImageDiskHeader(int64_t pos, ImageDiskRecord* record) {
+  record->pos = pos;
+  record->track = -1;
+  const int got = Fetch(pos, kRecordHeaderSize, kWalkAhead, -1);
+  if (got == 0) {
+    return StopImageDiskWalk(*record, ImageDiskStop::kEndOfFile, pos);
+  }
+  uint8_t header[kRecordHeaderSize];
+  std::memcpy(header, Window(pos), static_cast<size_t>(got));
+  // The faults in the order of their bytes; the track index is named
+  // wherever the file holds it.
+  if (got > kHeadOffset) {
+    record->head = header[kHeadOffset];
+    record->cylinder = header[kCylinderOffset];
+    record->track = record->cylinder * 2 + (record->head & kPhysicalHead);
+  }
+  record->mode = header[kModeOffset];
+  if (record->mode > kMaxMode) {
+    return StopImageDiskWalk(*record, ImageDiskStop::kUnknownMode, pos,
+                             record->mode);
+  }
+  if (got <= kHeadOffset) {
+    return StopImageDiskWalk(*record, ImageDiskStop::kCutShort, pos + got);
+  }
+  if (record->track >= kTrackCount) {
+    return StopImageDiskWalk(*record, ImageDiskStop::kTrackOutOfRange,
+                             pos + kCylinderOffset);
+  }
+  // SelectImage forgot every track: a loaded one was listed before.
+  if (tracks_[record->track].loaded) {
+    return StopImageDiskWalk(*record, ImageDiskStop::kRepeatedTrack,
+                             pos + kCylinderOffset);
+  }
+  if (got < kRecordHeaderSize) {
+    return StopImageDiskWalk(*record, ImageDiskStop::kCutShort, pos + got);
+  }
+  record->count = header[kCountOffset];
+  record->size_code = header[kSizeCodeOffset];
+  if (record->size_code > kMaxSizeCode) {
+    return StopImageDiskWalk(*record, ImageDiskStop::kUnknownSizeCode,
+                             pos + kSizeCodeOffset, record->size_code);
+  }
+  record->has_c_map = (record->head & kHasCylinderMap) != 0;
+  record->has_h_map = (record->head & kHasHeadMap) != 0;
+  record->next = pos + kRecordHeaderSize;
+  return true;
+}
+
+bool D88Reader::ReadImageDiskMaps(ImageDiskRecord* record) {
+  // The maps, each `count` bytes, in this order.
+  uint8_t* const maps[3] = {record->r_map,
+                            record->has_c_map ? record->c_map : nullptr,
+                            record->has_h_map ? record->h_map : nullptr};
+  const int count = record->count;
+  for (uint8_t* map : maps) {
+    if (map == nullptr || count == 0) continue;
+    const int64_t at = record->next;
+    const int got = Fetch(at, count, kWalkAhead, -1);
+    if (got < count) {
+      return StopImageDiskWalk(*record, ImageDiskStop::kCutShort, at + got);
+    }
+    std::memcpy(map, Window(at), static_cast<size_t>(count));
+    record->next = at + count;
+  }
+  return true;
+}
+
+bool D88Reader::ReadImageDiskSectors(ImageDiskRecord* record,
+                                     std::vector<IndexedRecord>* records,
+                                     std::vector<int64_t>* filled) {
+  // The sectors; the track is indexed only once its record is whole.  The
+  // maps the file holds bound `count`.
+  // The fields the loop uses, copied out of *record: a field of it would be
+  // read again from memory after every Fetch.
+  const ImageDiskRecord& track = *record;
+  const int count = track.count;
+  const uint8_t mode = track.mode;
+  const uint8_t size_code = track.size_code;
+  const uint8_t c = static_cast<uint8_t>(track.cylinder);
+  const uint8_t h = static_cast<uint8_t>(track.head & kPhysicalHead);
+  const uint8_t* const c_map = track.has_c_map ? track.c_map : nullptr;
+  const uint8_t* const h_map = track.has_h_map ? track.h_map : nullptr;
+  records->clear();
+  filled->clear();
+  records->reserve(static_cast<size_t>(count));
+  const int size = 128 << size_code;
+  int64_t at = track.next;
+  for (int i = 0; i < count; ++i) {
+    if (Fetch(at, 1, kWalkAhead, -1) < 1) {
+      return StopImageDiskWalk(track, ImageDiskStop::kCutShort, at);
+    }
+    const uint8_t type = *Window(at);
+    if (type > kMaxSectorType) {
+      return StopImageDiskWalk(track, ImageDiskStop::kUnknownSectorType, at,
+                               type);
+    }
+    const int data = type == kTypeNoData      ? 0
+                     : IsCompressedType(type) ? 1
+                                              : size;
+    // The data must be in the file; with a file held whole this reads
+    // nothing, otherwise it reads on as the walk goes.
+    const int got = data == 0 ? 0 : Fetch(at + 1, data, kWalkAhead, -1);
+    if (got < data) {
+      return StopImageDiskWalk(track, ImageDiskStop::kCutShort, at + 1 + got);
+    }
+    IndexedRecord indexed;
+    SectorRecord& sector = indexed.record;
+    sector.c = c_map != nullptr ? c_map[i] : c;
+    sector.h = h_map != nullptr ? h_map[i] : h;
+    sector.r = track.r_map[i];
+    sector.n = size_code;
+    sector.sector_count = count;
+    sector.density = mode <= kLastFmMode ? kDensityFm : 0;
+    sector.deleted = IsDeletedType(type) ? kDeletedMark : 0;
+    sector.status = type == kTypeNoData ? kStatusNoDataMark
+                    : IsErrorType(type) ? kStatusDataCrcError
+                                        : 0;
+    sector.data_length = type == kTypeNoData ? 0 : size;
+    indexed.data_pos = at + 1;
+    if (IsCompressedType(type)) filled->push_back(indexed.data_pos);
+    records->push_back(indexed);
+    at += 1 + data;
+  }
+  record->next = at;
+  return true;
+}
+
+void D88Reader::IndexImageDiskTrack(const ImageDiskRecord& record,
+                                    std::vector<IndexedRecord>* records,
+                                    const std::vector<int64_t>& filled) {
+  TrackIndex& index = tracks_[record.track];
+  index.records.swap(*records);
+  index.loaded = true;
+  index.ended = true;
+  index.resume = record.next;
+  index.hint_end = record.next;
+  indexed_records_ += record.count;
+  ++loaded_tracks_;
+  filled_at_.insert(filled_at_.end(), filled.begin(), filled.end());
 }
 
 bool D88Reader::LoadImageDiskTrack(int, TrackIndex* index) {

@@ -5,7 +5,6 @@
 
 #include "tool/archive_input.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -30,20 +29,6 @@ bool HasAt(const uint8_t* head, size_t size, size_t offset,
   return size >= offset + N && std::memcmp(head + offset, signature, N) == 0;
 }
 
-// Whether `name` ends in `suffix`, ASCII letters compared in any case.
-bool EndsWith(const char* name, const char* suffix) {
-  const size_t length = std::strlen(name);
-  const size_t suffix_length = std::strlen(suffix);
-  if (length < suffix_length) return false;
-  const char* tail = name + length - suffix_length;
-  for (size_t i = 0; i < suffix_length; ++i) {
-    const unsigned char a = static_cast<unsigned char>(tail[i]);
-    const unsigned char b = static_cast<unsigned char>(suffix[i]);
-    if (std::tolower(a) != b) return false;
-  }
-  return true;
-}
-
 struct NamedKind {
   const char* suffix;  // in lower case
   ArchiveKind kind;
@@ -65,11 +50,10 @@ const char* const kDiskImageNames[] = {".d88", ".d77", ".d68", ".88d",
 const char kNoArchiveSupportText[] =
     "an archive; this build reads no archives: take the disk image out of it "
     "first";
-const char kNoDiskImageText[] = "no disk image in this archive";
 
 ArchiveKind ArchiveKindOfName(const char* path) {
   for (const NamedKind& named : kArchiveNames) {
-    if (EndsWith(path, named.suffix)) return named.kind;
+    if (diskimage::HasNameEnding(path, named.suffix)) return named.kind;
   }
   return ArchiveKind::kNone;
 }
@@ -111,7 +95,7 @@ ArchiveKind ArchiveKindOfFile(const char* path) {
 
 bool IsDiskImageName(const std::string& name) {
   for (const char* suffix : kDiskImageNames) {
-    if (EndsWith(name.c_str(), suffix)) return true;
+    if (diskimage::HasNameEnding(name.c_str(), suffix)) return true;
   }
   return false;
 }
@@ -139,5 +123,11 @@ std::string MemberProblem(const ArchiveMember& member) {
     case MemberState::kUnreadable:
       return "cannot be read: " + member.error;
   }
+  return "";
+}
+
+std::string ArchiveProblem(const ArchiveWalk& walk) {
+  if (!walk.damage.empty()) return walk.damage;
+  if (walk.image_members == 0) return "no disk image in this archive";
   return "";
 }

@@ -54,8 +54,6 @@ bool IsDiskImageName(const std::string& name);
 // The text both commands write after "PROG: FILE: " for an archive that this
 // build cannot read.
 extern const char kNoArchiveSupportText[];
-// The same for an archive that holds no disk-image member.
-extern const char kNoDiskImageText[];
 
 enum class MemberState {
   kImage,       // a disk image: `data` holds it, and the reader has it open
@@ -91,9 +89,9 @@ struct ArchiveWalk {
   // as text after "PROG: FILE: " (the library's words, and after which
   // member).
   std::string damage;
-  // Where `damage` names the member after which the archive broke: that
-  // member's name, which stands in `damage` from byte damage_member_at on;
-  // npos where it names none.
+  // Where `damage` (and so ArchiveProblem's text) names the member after
+  // which the archive broke: that member's name, which stands in `damage`
+  // from byte damage_member_at on; npos where it names none.
   std::string damage_member;
   size_t damage_member_at = std::string::npos;
 };
@@ -124,5 +122,12 @@ ArchiveWalk WalkArchive(const char* path, ArchiveKind kind,
 // "cannot be read: " and the library's words.  Empty for kImage and
 // kPassedOver.
 std::string MemberProblem(const ArchiveMember& member);
+
+// What is wrong with the archive itself once `walk` has ended, as both
+// commands write it after "PROG: FILE: ": the walk's damage when there is
+// any, otherwise "no disk image in this archive" when no member's name made
+// it a disk image.  Empty when neither: the archive was read to its end and
+// held a disk image (whether or not every such member could be read).
+std::string ArchiveProblem(const ArchiveWalk& walk);
 
 #endif  // TOOL_ARCHIVE_INPUT_H_

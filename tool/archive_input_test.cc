@@ -32,6 +32,7 @@ ImageBuilder Disk(int seed, const char* label) {
   return image;
 }
 
+// The names, the endings alone (".zip", nothing before it) among them.
 TEST(ArchiveNamesTest, KindsByNameAndFirstBytes) {
   struct Case {
     const char* name;
@@ -46,6 +47,11 @@ TEST(ArchiveNamesTest, KindsByNameAndFirstBytes) {
       {"a.gz", ArchiveKind::kNone},     {"a.zip.d88", ArchiveKind::kNone},
       {"zip", ArchiveKind::kNone},      {"a.d88", ArchiveKind::kNone},
       {"a.xz", ArchiveKind::kNone},     {"", ArchiveKind::kNone},
+      {".zip", ArchiveKind::kZip},      {".lzh", ArchiveKind::kLzh},
+      {".lha", ArchiveKind::kLzh},      {".7z", ArchiveKind::k7z},
+      {".tar", ArchiveKind::kTar},      {".tar.gz", ArchiveKind::kTar},
+      {".tgz", ArchiveKind::kTar},      {".tar.xz", ArchiveKind::kTar},
+      {".tar.bz2", ArchiveKind::kTar},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ArchiveKindOfName(c.name), c.kind) << c.name;
@@ -91,7 +97,7 @@ TEST(ArchiveNamesTest, KindsByNameAndFirstBytes) {
   }
 
   for (const char* name : {"a.d88", "A.D77", "x/y.d68", "b.88d", "c.98D",
-                           "d.1dd", "e.2d", "f.IMD", "../../x.d88"}) {
+                           "d.1dd", "e.2d", "f.IMD", "../../x.d88", ".d88"}) {
     EXPECT_TRUE(IsDiskImageName(name)) << name;
   }
   for (const char* name :
@@ -228,9 +234,12 @@ TEST_F(ArchiveTest, MembersAreReadByTheirOwnNamesAndSizes) {
                                  disk_a_.BuildRaw2D().substr(0, 327679)));
   ASSERT_TRUE(
       d88test::WriteFile(dir_ / "disk.imd", d88test::ImageDisk(disk_a_)));
-  extra_inputs_ = {"raw.2d", "short.2d", "disk.imd"};
+  // A member that states a size of 0 bytes holds no image, as an empty file
+  // holds none: nothing is said of it.
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "empty.d88", ""));
+  extra_inputs_ = {"raw.2d", "short.2d", "disk.imd", "empty.d88"};
   ASSERT_NO_FATAL_FAILURE(
-      Shell(dir_, "zip -q -r raw.zip short.2d raw.2d disk.imd"));
+      Shell(dir_, "zip -q -r raw.zip short.2d empty.d88 raw.2d disk.imd"));
   const std::string disk_a_cut =
       std::string(d88test::kDiskAMessage) + d88test::kCuttingAll;
   ExpectCut("raw.zip", 0, disk_a_cut + disk_a_cut, "", true);

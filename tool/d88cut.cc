@@ -236,14 +236,10 @@ bool CutArchive(const char* path, ArchiveKind kind, const char* directory,
           all_read = false;
         }
       });
-  if (!walk.damage.empty()) {
-    ReportArchiveProblem(messages, path, walk.damage, walk.damage_member,
+  const std::string problem = ArchiveProblem(walk);
+  if (!problem.empty()) {
+    ReportArchiveProblem(messages, path, problem, walk.damage_member,
                          walk.damage_member_at);
-    return false;
-  }
-  if (walk.image_members == 0) {
-    ReportArchiveProblem(messages, path, kNoDiskImageText, "",
-                         std::string::npos);
     return false;
   }
   return all_read;

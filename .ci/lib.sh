@@ -1,0 +1,140 @@
+# SPDX-License-Identifier: MIT
+# The helpers the stages of .ci/run share.  Sourced by .ci/run, which sets
+# root (the checkout, also the working directory) and jobs (the parallel
+# jobs of a build) before it sources this file.
+
+# need PACKAGE...: installs those of the Debian packages named that are not
+# installed yet, without their Recommends; apt's lists are refreshed only
+# when a package is not found.  PACKAGE:COMMAND counts as there when
+# COMMAND is on the PATH, wherever it came from (npm, say, that came with a
+# Node.js of its own, which Debian's npm would conflict with).
+need() {
+  local missing=() entry package
+  for entry in "$@"; do
+    package="${entry%%:*}"
+    if [[ "$entry" == *:* ]] && command -v "${entry#*:}" >/dev/null 2>&1; then
+      continue
+    fi
+    dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null |
+      grep -qx installed || missing+=("$package")
+  done
+  [ "${#missing[@]}" -gt 0 ] || return 0
+  echo "installing: ${missing[*]}"
+  local install=(apt-get -o DPkg::Lock::Timeout=900 install -y
+                 --no-install-recommends "${missing[@]}")
+  DEBIAN_FRONTEND=noninteractive "${install[@]}" ||
+    { apt-get -o DPkg::Lock::Timeout=900 update &&
+      DEBIAN_FRONTEND=noninteractive "${install[@]}"; }
+}
+
+# The packages every native build needs.
+need_native() {
+  need cmake:cmake g++:g++ make:make libgtest-dev rapidjson-dev nlohmann-json3-dev libarchive-dev
+  # The archivers the tests make their archives with (LZH: jlha-utils), and
+  # the ImageDisk writer and reader of the interoperability tests.
+  need libarchive-tools zip 7zip xz-utils bzip2 jlha-utils libdsk-utils \
+    mame-tools
+}
+
+# suite DIR CMAKE_ARG...: configures DIR with -Werror and the arguments
+# given, builds everything and runs the whole test suite.  A test that
+# skipped (the real files of the fixtures folder not found, for one) did not
+# test anything: the stage fails on it.
+suite() {
+  local dir="$1"
+  shift
+  cmake -S . -B "$dir" -DD88CUT_WERROR=ON "$@"
+  cmake --build "$dir" -j"$jobs"
+  # One command a line: under set -e a failure inside an && list goes unseen.
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" | tee "$dir/ctest.log"
+  if grep -q '(Skipped)$' "$dir/ctest.log"; then
+    echo "tests skipped:"; grep '(Skipped)$' "$dir/ctest.log"; return 1
+  fi
+}
+
+# native TARGET...: builds the targets named in build/, the tree of the gcc
+# stage, configuring it first where that stage has not run.
+native() {
+  need_native
+  [ -f build/CMakeCache.txt ] || cmake -S . -B build -DD88CUT_WERROR=ON
+  cmake --build build -j"$jobs" --target "$@"
+}
+
+# project_version DIR: the version of project() as configured in the build
+# directory DIR.
+project_version() {
+  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
+}
+
+# scratch_dir [COMMAND]: makes a scratch directory, names it in the global
+# work and removes it when the stage's subshell exits, after running the
+# shell COMMAND given, if any.  A global, not a local: the EXIT trap runs
+# after the stage's function has returned.
+scratch_dir() {
+  work="$(mktemp -d)"
+  # shellcheck disable=SC2016  # $work is expanded when the trap runs
+  trap "${1:+$1
+}"'rm -rf "$work"' EXIT
+}
+
+# ---- the sample image's cut -----------------------------------------------------
+
+# cut_pieces: "NAME SIZE" for each piece d88cut cuts out of Disk A, in the
+# order it cuts them, SIZE in bytes; read from the cut table of the tool's
+# sources, the one place they are written.
+cut_pieces() {
+  local table="$root/tool/cut_table.cc" pieces
+  pieces="$(sed -n 's/^ *{"\([A-Z0-9]\{1,\}\)", *[0-9]\{1,\}, *[0-9]\{1,\}, *\(0x[0-9A-Fa-f]\{1,\}\|[0-9]\{1,\}\)},.*/\1 \2/p' "$table")"
+  if [ "$(wc -l <<<"$pieces")" -ne 6 ]; then
+    echo "$table: not six rows of the cut table: $pieces" >&2; return 1
+  fi
+  local name size
+  while read -r name size; do
+    printf '%s %d\n' "$name" "$size"
+  done <<<"$pieces"
+}
+
+# check_sample_cut DIR DECODE COMMAND...: runs COMMAND (a d88cut and its
+# arguments, the sample image among them) in the new folder DIR, which may
+# already hold the image, and checks what it did: exit status 0, nothing on
+# standard error, and on standard output the two disks' messages and a
+# "cutting ..." line for each piece, each piece's file of its size.  DECODE
+# FILE writes the lines of the standard output FILE as Shift_JIS with LF
+# line ends (cat, where no line end needs converting).  The output is kept
+# in DIR.out, its UTF-8 in DIR.txt.
+check_sample_cut() {
+  local dir="$1" decode="$2" status=0 pieces
+  shift 2
+  mkdir -p "$dir"
+  (cd "$dir" && "$@" >"$dir.out" 2>"$dir.err") || status=$?
+  [ "$status" -eq 0 ] || { echo "$*: exit status $status"; return 1; }
+  [ ! -s "$dir.err" ] || { echo "$*: wrote on standard error:"; cat "$dir.err"; return 1; }
+  "$decode" "$dir.out" | iconv -f SHIFT_JIS -t UTF-8 >"$dir.txt"
+  pieces="$(cut_pieces)"
+  diff "$dir.txt" - <<OUT
+Disk B を認識しました.
+Disk A を認識しました.
+$(sed 's/^\([^ ]*\) .*/cutting ... \1/' <<<"$pieces")
+OUT
+  local name size
+  while read -r name size; do
+    [ "$(wc -c <"$dir/$name")" -eq "$size" ] ||
+      { echo "$dir/$name: not $size bytes"; return 1; }
+  done <<<"$pieces"
+}
+
+# same_cut DIR1 DIR2: the pieces of the two folders, byte for byte the same.
+same_cut() {
+  local pieces name size
+  pieces="$(cut_pieces)"
+  while read -r name size; do
+    cmp "$1/$name" "$2/$name"
+  done <<<"$pieces"
+}
+
+# zip_sample IMAGE DIR: DIR/sample.zip, a zip that holds a copy of IMAGE as
+# sample.d88 (left in DIR too).
+zip_sample() {
+  cp "$1" "$2/sample.d88"
+  (cd "$2" && zip -q sample.zip sample.d88)
+}
