@@ -37,9 +37,6 @@ const char kNameText[] =
 const char kLabelText[] =
     "\xE3\x82\xB5\xE3\x83\xB3\xE3\x83\x97\xE3\x83\xAB        ";
 
-// What follows a field's escaped form where the stream carries its text.
-std::string Shown(const std::string& text) { return " (" + text + ")"; }
-
 RunResult RunInfo(const TempDir& dir, const std::vector<std::string>& args,
                   const RunOptions& options = {}) {
   std::vector<std::string> argv = {"d88info"};
@@ -48,6 +45,9 @@ RunResult RunInfo(const TempDir& dir, const std::vector<std::string>& args,
 }
 
 #ifndef _WIN32
+// What follows a field's escaped form where the stream carries its text.
+std::string Shown(const std::string& text) { return " (" + text + ")"; }
+
 // `text` with `addition` put before the line end of its line `line`.
 std::string WithText(std::string text, const std::string& line,
                      const std::string& addition) {
