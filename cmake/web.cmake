@@ -3,11 +3,11 @@
 #
 # Configured with Emscripten (emcmake cmake, see docs/building.md), d88cut and d88info
 # are built from the same sources, with the same warnings, as WebAssembly
-# modules that the page runs with callMain, a fresh instance for each file.
-# The static site (web/index.html, web/app.js, web/archive.js, web/map.js,
-# their stylesheets web/style.css and web/map.css, the two modules, fflate
-# and libarchive.js, from web/node_modules after `npm ci --prefix web`) is
-# written to site/ in the build directory.
+# modules that the page's Web Worker runs with callMain, a fresh instance
+# for each run.  The static site (web/index.html, the page's modules in
+# web/*.js, their stylesheets web/style.css and web/map.css, the two
+# programs, fflate and libarchive.js, from web/node_modules after `npm ci
+# --prefix web`) is written to site/ in the build directory.
 if(EMSCRIPTEN)
   # npm reads web/package.json and its lock file before CMake runs, so they
   # are not generated: they must give the version of project(), and the
@@ -32,16 +32,18 @@ if(EMSCRIPTEN)
     message(FATAL_ERROR "fflate is missing: run `npm ci --prefix web` first")
   endif()
   # Each program stays a plain command: an ES module exporting a factory,
-  # run by callMain on the in-memory file system; the runtime exits after
-  # main, which flushes standard output and standard error.
+  # run by callMain on the in-memory file system in the page's worker; the
+  # runtime exits after main, which flushes standard output and standard
+  # error.
   foreach(tool d88cut d88info)
     set_target_properties(${tool} PROPERTIES
       RUNTIME_OUTPUT_DIRECTORY ${D88CUT_SITE_DIR})
     target_link_options(${tool} PRIVATE
-      -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_ES6=1 -sINVOKE_RUN=0
+      -sENVIRONMENT=web,worker -sMODULARIZE=1 -sEXPORT_ES6=1 -sINVOKE_RUN=0
       -sEXIT_RUNTIME=1 -sEXPORTED_RUNTIME_METHODS=callMain,FS)
   endforeach()
-  set(d88cut_site_sources index.html app.js archive.js map.js style.css
+  set(d88cut_site_sources index.html app.js archive.js archive_results.js
+      downloads.js map.js status.js tool_runner.js tool_worker.js style.css
       map.css)
   set(d88cut_site_files)
   foreach(file ${d88cut_site_sources})

@@ -3,10 +3,11 @@
 // The sector map: for each image of d88info's JSON report, one row for each
 // track index from 0 to the last present one, and in it one cell for each
 // sector record the report lists, in R order (records with the same R in
-// file order).  A cell's fill says what the dump recorded of the sector; the
-// pieces d88cut cuts from a Disk A are drawn as bars under the cells they
-// read.  Pointing at a cell, or moving the keyboard focus onto it, shows
-// what it is.
+// file order).  A cell's fill says what the dump recorded of the sector, as
+// the report's status fields give it; the pieces d88cut cuts from a Disk A
+// are drawn as bars under the cells they read, as each cut's lists in the
+// report name them (pieces, then not_read past a break).  Pointing at a cell,
+// or moving the keyboard focus onto it, shows what it is.
 //
 // The map is SVG: every cell is an element of the page, so it carries its
 // data-* hooks, takes the focus and answers the pointer without a hit test
@@ -19,7 +20,8 @@
 // [data-map-file="F"] (F from 0), each image in [data-map-image="N"] (its
 // index in the file, a <details> that is open while its map is drawn); each
 // row has data-track and, for an absent track, data-absent; each cell
-// (.cell) has data-track, data-r, data-status (two upper-case hex digits),
+// (.cell) has data-track, data-r, data-record (its position in the track's
+// records, in file order from 0), data-status (two upper-case hex digits),
 // data-deleted="1" when marked as deleted data, data-short when its data is
 // shorter than N says, data-cut (the file's name) where a cut reads it and
 // data-cut-past where the cut's span lies past its break.  What pointing at
@@ -38,24 +40,6 @@ const kBarHeight = 3;
 const kPitchY = 18;
 const kLabelWidth = 84;
 const kNoteGap = 10;
-
-// How d88cut reads a piece (see d88cut(1)): sectors N 1 of 256 bytes, R 1
-// to 16 on each track index in turn, side 0 then side 1 of each cylinder.
-const kCutN = 1;
-const kCutSectorBytes = 256;
-const kCutFirstR = 1;
-const kCutLastR = 16;
-
-// The statuses that the map fills with a colour and a letter of their own:
-// the four errors (the letter is the status's first hexadecimal digit).
-// Every other status reads: 0x00 has the plain fill, any other the pale one
-// with its first hexadecimal digit.
-const kErrorStatuses = [
-  {status: 0xa0, name: 'ID CRC error'},
-  {status: 0xb0, name: 'data CRC error'},
-  {status: 0xe0, name: 'no address mark'},
-  {status: 0xf0, name: 'no data mark'},
-];
 
 function hex2(value) {
   return value.toString(16).toUpperCase().padStart(2, '0');
@@ -85,11 +69,14 @@ function html(name, attributes = {}, ...children) {
   return element;
 }
 
-// The fill class of a status, and the letter drawn on the cell ('' for
-// none).
-function statusLook(status) {
+// The fill class of a sector's status, as the report gives it (status,
+// unreadable), and the letter drawn on the cell ('' for none): a status
+// that the report calls unreadable has a colour of its own, 0x00 the plain
+// fill, any other status the pale one; the letter is the status's first
+// hexadecimal digit.
+function statusLook({status, unreadable}) {
   if (status === 0) return {fill: 's-normal', letter: ''};
-  if (kErrorStatuses.some((e) => e.status === status)) {
+  if (unreadable) {
     return {fill: `s-${hex2(status).toLowerCase()}`, letter: hex2(status)[0]};
   }
   return {fill: 's-other', letter: hex2(status)[0]};
@@ -123,64 +110,59 @@ function rowsOf(image) {
   return rows;
 }
 
-// Marks on the cells what each cut of a Disk A reads: cell.cut = {name,
-// index} for a sector it reads (with partOf = got / want where the piece
-// breaks off short), cell.past = the same for a sector its span would read
-// past where it broke off.  d88cut reads the first record whose ID is
-// exactly the sector's, C and H of the track index and N 1.  Returns, for
-// each row, the notes on the cuts that touch it.
+// Marks on the cells what each cut of a Disk A reads, from the cut's lists
+// in the report: cell.cut = {name, index} for a record of its pieces (with
+// partOf = got / want for the short one it breaks off at), cell.past = the
+// same for a record its span names past where it broke off, or for every
+// record of a cut d88cut skips.  Returns, for each row, the notes on the
+// cuts that touch it.
 function markCuts(image, rows) {
   // For each track, the note of each cut on it, by the cut's name.
   const notes = new Map();
-  const note = (track, name, text, replace = false) => {
+  const note = (track, name, text) => {
     if (!notes.has(track)) notes.set(track, new Map());
     const byName = notes.get(track);
-    if (replace || !byName.has(name)) byName.set(name, text);
+    if (!byName.has(name)) byName.set(name, text);
   };
+  // Each row's cells by their position in file order.
+  const byRecord =
+      new Map(rows.filter((row) => !row.absent)
+                  .map(
+                      (row) =>
+                          [row.track,
+                           new Map(row.cells.map((cell) => [cell.order, cell])),
+  ]));
   image.cuts.forEach((cut, index) => {
-    const stop = cut.stop;
-    let state = cut.outcome === 'skipped' ? 'skipped' : 'reads';
-    let track = cut.track;
-    let r = cut.r;
-    const pieces = Math.ceil(cut.length / kCutSectorBytes);
-    for (let piece = 0; piece < pieces; ++piece) {
-      const atStop = stop !== null && state === 'reads' &&
-          track === stop.track && r === stop.r;
-      const row = rows[track];
-      const cell = row?.cells?.find(
-          (c) => c.sector.r === r && c.sector.c === track >> 1 &&
-              c.sector.h === (track & 1) && c.sector.n === kCutN);
-      if (atStop) {
-        if (cell !== undefined && stop.got > 0) {
-          cell.cut = {name: cut.name, index, partOf: stop.got / stop.want};
-        } else if (cell !== undefined) {
-          cell.past = {name: cut.name, index, skipped: false};
-        }
-        note(
-            track, cut.name,
-            `${cut.name} breaks off at R${r}` +
-                (stop.got > 0 ? ` (${stop.got} of ${stop.want} bytes)` :
-                                ' (missing)'),
-            true);
-        state = 'past';
+    const {stop, name} = cut;
+    const skipped = cut.outcome === 'skipped';
+    const breaks = stop !== null && !skipped;
+    // The break first: it is the note of its track.
+    if (breaks) {
+      note(
+          stop.track, name,
+          `${name} breaks off at R${stop.r}` +
+              (stop.got > 0 ? ` (${stop.got} of ${stop.want} bytes)` :
+                              ' (missing)'));
+    }
+    const label = skipped ? `${name}, skipped` : name;
+    cut.pieces.forEach((piece, k) => {
+      const cell = byRecord.get(piece.track)?.get(piece.record);
+      const short = breaks && k === cut.pieces.length - 1 && stop.got > 0;
+      if (cell !== undefined && skipped) {
+        cell.past = {name, index, skipped: true};
       } else if (cell !== undefined) {
-        if (state === 'reads') {
-          cell.cut = {name: cut.name, index};
-        } else {
-          cell.past = {name: cut.name, index, skipped: state === 'skipped'};
-        }
+        cell.cut = {
+          name,
+          index,
+          ...(short ? {partOf: stop.got / stop.want} : {})
+        };
       }
-      if (piece === 0 || r === kCutFirstR) {
-        note(
-            track, cut.name,
-            state === 'skipped' ? `${cut.name}, skipped` :
-                state === 'past' ? `${cut.name}, past the break` :
-                                   cut.name);
-      }
-      if (++r > kCutLastR) {
-        r = kCutFirstR;
-        ++track;
-      }
+      note(piece.track, name, label);
+    });
+    for (const piece of cut.not_read) {
+      const cell = byRecord.get(piece.track)?.get(piece.record);
+      if (cell !== undefined) cell.past = {name, index, skipped};
+      note(piece.track, name, skipped ? label : `${name}, past the break`);
     }
   });
   return new Map(
@@ -294,13 +276,14 @@ function letterText(look) {
 
 function drawCell(cell, next, x, y) {
   const s = cell.sector;
-  const look = statusLook(s.status);
+  const look = statusLook(s);
   const g = svg('g', {
     class: 'cell',
     transform: `translate(${x} ${y})`,
     tabindex: -1,
     'data-track': cell.track,
     'data-r': s.r,
+    'data-record': cell.order,
     'data-status': hex2(s.status),
   });
   if (s.deleted) g.setAttribute('data-deleted', '1');
@@ -452,15 +435,43 @@ function cutNames(files) {
   return [];
 }
 
-function legend(files) {
+// What the listed sectors of an image hold of note: how many are
+// unreadable, deleted or short, and the unreadable statuses among them
+// (status -> a sector of that status).
+function sectorFacts(image) {
+  const facts = {unreadable: 0, deleted: 0, short: 0, statuses: new Map()};
+  for (const track of image.tracks ?? []) {
+    for (const s of track.sectors) {
+      if (s.unreadable) {
+        ++facts.unreadable;
+        if (!facts.statuses.has(s.status)) facts.statuses.set(s.status, s);
+      }
+      if (s.deleted) ++facts.deleted;
+      if (s.data_length < 128 << s.n) ++facts.short;
+    }
+  }
+  return facts;
+}
+
+// The legend of the maps of `files`; `facts` holds each image's
+// sectorFacts.
+function legend(files, facts) {
+  // The unreadable statuses of all the images, in increasing order.
+  const unreadable = new Map();
+  for (const {statuses} of facts.values()) {
+    for (const [status, s] of statuses) unreadable.set(status, s);
+  }
   const list = html('ul', {class: 'legend'});
   list.append(
       legendItem(cellSwatch('s-normal'), 'read normally (status 0x00)'),
-      ...kErrorStatuses.map(
-          (e) => legendItem(
-              cellSwatch(
-                  `s-${hex2(e.status).toLowerCase()}`, hex2(e.status)[0]),
-              `${e.name} (0x${hex2(e.status)}): unreadable`)),
+      ...[...unreadable.values()]
+          .sort((a, b) => a.status - b.status)
+          .map((s) => {
+            const look = statusLook(s);
+            return legendItem(
+                cellSwatch(look.fill, look.letter),
+                `${s.status_name} (0x${hex2(s.status)}): unreadable`);
+          }),
       legendItem(
           cellSwatch('s-other', '1'),
           'another status that reads: its first hex digit ' +
@@ -498,7 +509,7 @@ function legend(files) {
 }
 
 // The line that names an image in the list, with what is wrong with it.
-function summaryText(image, fileIndex, fileCount) {
+function summaryText(image, facts, fileIndex, fileCount) {
   const prefix = fileCount > 1 ? `File ${fileIndex + 1}, image` : 'Image';
   if (!image.header_readable) {
     return `${prefix} ${image.index}: header unreadable`;
@@ -512,16 +523,7 @@ function summaryText(image, fileIndex, fileCount) {
   }
   const last = image.tracks.at(-1).index;
   parts.push(`tracks 0-${last}`);
-  let unreadable = 0;
-  let deleted = 0;
-  let short = 0;
-  for (const track of image.tracks) {
-    for (const s of track.sectors) {
-      if (s.unreadable) ++unreadable;
-      if (s.deleted) ++deleted;
-      if (s.data_length < 128 << s.n) ++short;
-    }
-  }
+  const {unreadable, deleted, short} = facts;
   const absent = last + 1 - image.tracks.length;
   const counted =
       [
@@ -586,7 +588,11 @@ export function showMaps(container, files) {
   const shown = files.filter((f) => f.opened && f.images?.length > 0);
   if (shown.length === 0) return false;
   const tip = html('div', {id: 'map-tip', role: 'tooltip', hidden: ''});
-  container.append(patterns(), legend(shown));
+  const facts = new Map();
+  for (const file of shown) {
+    for (const image of file.images) facts.set(image, sectorFacts(image));
+  }
+  container.append(patterns(), legend(shown, facts));
   let first = null;
   shown.forEach((file, fileIndex) => {
     const section =
@@ -603,8 +609,9 @@ export function showMaps(container, files) {
         'data-map-image': image.index,
         name: 'map-image',
       });
-      const summary =
-          html('summary', {}, summaryText(image, fileIndex, shown.length));
+      const summary = html(
+          'summary', {},
+          summaryText(image, facts.get(image), fileIndex, shown.length));
       const body = html('div', {class: 'map-body'});
       item.append(summary, body);
       const drawable = image.header_readable && image.tracks.length > 0;

@@ -330,6 +330,7 @@ describe('the web page', () => {
                                  (cell) => ({
                                    track: Number(cell.dataset.track),
                                    r: Number(cell.dataset.r),
+                                   record: Number(cell.dataset.record),
                                    status: cell.dataset.status,
                                    deleted: cell.dataset.deleted ?? '',
                                    cut: cell.dataset.cut ?? '',
@@ -383,6 +384,31 @@ describe('the web page', () => {
         assert.equal(cell.past, want?.kind === 'past' ? want.name : '', where);
       });
     }
+    // Each cut cell against the JSON's lists of the cuts: read where a
+    // cut's pieces name the record, past the break where its not_read does.
+    const listed = new Map();
+    for (const cut of image.cuts) {
+      const kind = cut.outcome === 'skipped' ? 'past' : 'cut';
+      for (const piece of cut.pieces) {
+        listed.set(`${piece.track}:${piece.record}`, {name: cut.name, kind});
+      }
+      for (const piece of cut.not_read.filter((p) => p.record !== null)) {
+        listed.set(
+            `${piece.track}:${piece.record}`, {name: cut.name, kind: 'past'});
+      }
+    }
+    let cutCells = 0;
+    for (const row of rows.filter((r) => !r.absent)) {
+      for (const cell of row.cells) {
+        const where = `track ${cell.track} record ${cell.record}`;
+        const want = listed.get(`${cell.track}:${cell.record}`);
+        assert.equal(cell.cut, want?.kind === 'cut' ? want.name : '', where);
+        assert.equal(cell.past, want?.kind === 'past' ? want.name : '', where);
+        if (want !== undefined) ++cutCells;
+      }
+    }
+    assert.equal(cutCells, listed.size);
+
     // The marks the fixture put in, literally.
     const at = (track, k) => rows[track].cells[k];
     assert.deepEqual(

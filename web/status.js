@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+//
+// The status line's sentences: what came of a file or an archive, written
+// from d88info's JSON report (its entries and its input_formats) and
+// d88cut's exit status and files, and the progress line while the tools
+// work.
+
+// What the status line adds when d88cut did not end with 0.
+export function exitNote(status) {
+  return status === 0 ?
+      '' :
+      ` d88cut ended with exit status ${status}; see its messages.`;
+}
+
+// The status line's words for `count` (at least 1) files cut.
+export function cutSentence(count) {
+  return `${count} ` + (count === 1 ? 'file was' : 'files were') +
+      ' cut from Disk A. Download them below.';
+}
+
+function plural(count, one, many) {
+  return `${count} ${count === 1 ? one : many}`;
+}
+
+// "a, b or c".
+function either(words) {
+  return words.length < 2 ?
+      words.join('') :
+      `${words.slice(0, -1).join(', ')} or ${words.at(-1)}`;
+}
+
+// The formats the tools read, as the report's input_formats names them,
+// and what picks each one other than D88: "(A raw 2D image is a file named
+// *.2d of exactly 327,680 bytes; an ImageDisk file is named *.imd.)".
+function formatsSentence(formats) {
+  const rules = formats.filter((f) => f.name_ends_in !== null).map((f) => {
+    const named = `*${f.name_ends_in}`;
+    return f.size !== null ?
+        `${f.called} is a file named ${named} of exactly ` +
+            `${f.size.toLocaleString('en')} bytes` :
+        `${f.called} is named ${named}`;
+  });
+  const text = rules.join('; ');
+  return rules.length === 0 ? '' :
+                              ` (${text[0].toUpperCase()}${text.slice(1)}.)`;
+}
+
+// The sentence that says what came of the file `name`: `report` is
+// d88info's JSON report on it, `cutStatus` d88cut's exit status and
+// `fileCount` the files it cut.
+export function describeFile(name, report, cutStatus, fileCount) {
+  const entry = report?.files?.[0];
+  if (!entry?.opened) return `${name} could not be read.`;
+  const exit = exitNote(cutStatus);
+  if (entry.image_count === 0) {
+    const formats = report.input_formats;
+    return `${name} is not ${either(formats.map((f) => f.called))}, so ` +
+        'nothing was cut.' + formatsSentence(formats) + exit;
+  }
+  const holds =
+      `${name} holds ${plural(entry.image_count, 'disk image', 'disk images')}`;
+  if (fileCount === 0) {
+    if (!entry.images.some((image) => image.disk === 'Disk A')) {
+      return `${holds}, but no Disk A, so nothing was cut.` + exit;
+    }
+    return `${holds} with a Disk A, but none of its files could be read, ` +
+        'so nothing was cut.' + exit;
+  }
+  return `${holds}; ${cutSentence(fileCount)}` + exit;
+}
+
+// The sentence for the archive `name` of `memberCount` members, of which
+// `images` disk images, the others passed over, with `fileCount` files cut
+// and d88cut's exit status `status`.
+export function describeArchive(name, memberCount, images, fileCount, status) {
+  const passed = memberCount - images;
+  return `${name} is an archive of ` +
+      `${plural(memberCount, 'member', 'members')}: ` +
+      `${plural(images, 'disk image', 'disk images')}` +
+      (passed > 0 ? `, ${passed} passed over` : '') + '; ' +
+      (fileCount === 0 ? 'nothing was cut.' : cutSentence(fileCount)) +
+      exitNote(status);
+}
+
+// Files at least this large get a progress line naming each step.
+export const progressSize = 4 * 1024 * 1024;
+
+const stepWords = {
+  read: 'reading the file',
+  json: 'd88info\'s JSON report',
+  report: 'd88info\'s text report',
+  cut: 'cutting with d88cut',
+};
+
+// The progress line for `step` ('read', 'json', 'report', 'cut') on the
+// file `name` of `size` bytes, or the member `member` of that archive.
+export function progressText(name, size, step, member = null) {
+  const megabytes = (size / 1e6).toFixed(size < 1e7 ? 1 : 0);
+  const what = member === null ? name : `${name}: ${member}`;
+  return `Working on ${what} (${megabytes} MB): ${stepWords[step]}…`;
+}
