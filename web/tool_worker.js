@@ -100,15 +100,18 @@ function placeFile(FS, name, bytes) {
   FS.close(stream);
 }
 
-// Runs one tool on `bytes`, named `name`: a new instance, the file in
-// place, `prepare(FS)`, main with `args`, then `collect(FS)`.  Returns the
-// exit status, the bytes of standard output and standard error, and what
-// `collect` returned.
-async function runTool(tool, name, bytes, args, prepare, collect = () => null) {
+// Runs one tool on `bytes`, named `name`: a new instance whose environment
+// holds `environment` too, the file in place, `prepare(FS)`, main with
+// `args`, then `collect(FS)`.  Returns the exit status, the bytes of
+// standard output and standard error, and what `collect` returned.
+async function runTool(
+    tool, name, bytes, args, prepare, collect = () => null, environment = {}) {
   const compiled = await tool.module;
   let exitStatus = null;
   const instance = await tool.factory({
     noInitialRun: true,
+    // Before the runtime reads its environment.
+    preRun: [(module) => Object.assign(module.ENV, environment)],
     instantiateWasm(imports, receive) {
       WebAssembly.instantiate(compiled, imports)
           .then((wasm) => receive(wasm, compiled));
@@ -151,8 +154,12 @@ async function examine(id, name, bytes) {
       tools.d88info, name, bytes, ['--json', ...infoArgs], inFolder);
   post({json}, buffersOf(json));
 
+  // The text report as in a UTF-8 locale: Japanese names get their text
+  // after their escaped form.
   post({step: 'report'});
-  const info = await runTool(tools.d88info, name, bytes, infoArgs, inFolder);
+  const info = await runTool(
+      tools.d88info, name, bytes, infoArgs, inFolder, undefined,
+      {LC_ALL: 'C.UTF-8'});
   post({info}, buffersOf(info));
 
   post({step: 'cut'});
