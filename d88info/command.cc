@@ -2,8 +2,9 @@
 // d88info: shows what D88 files (raw 2D and ImageDisk images too) hold, as
 // d88cut sees them, without writing anything.  For each file: its size and
 // format; for each image listed: where it lies, its header fields, its boot
-// label and which disk that makes it, the tracks present, their deleted-data
-// sectors, the cuts of a Disk A and whether each reads in full, and every place
+// label and which disk that makes it, the boot program of an X1 boot record,
+// the tracks present, their deleted-data sectors, the files of a Hu-BASIC
+// disk, the cuts of a Disk A and whether each reads in full, and every place
 // where the image departs from its own usual layout.  As text, or as one JSON
 // document for all the files.  Both formats are described in
 // man/d88info.1; scripts may rely on them.
@@ -32,9 +33,10 @@ const char kUsage[] = "Usage: d88info [--json] FILE...\n";
 const char kHelp[] =
     "Shows what each FILE, a D88 file, a raw 2D image or an ImageDisk file,\n"
     "holds, as d88cut sees it: its images, their header fields, boot labels\n"
-    "and tracks, the sectors the dump marks as deleted or unreadable, whether\n"
-    "the six pieces of a Disk A read in full, and where an image departs from\n"
-    "its own usual layout.\n"
+    "and tracks, the sectors the dump marks as deleted or unreadable, the\n"
+    "boot program of an X1 disk and the files of a Hu-BASIC disk, whether\n"
+    "the six pieces of a Disk A read in full, and where an image departs\n"
+    "from its own usual layout.\n"
     "An archive (zip, LZH, 7z, tar) is shown member by member.\n"
     "Writes nothing but the report.\n"
     "\n"

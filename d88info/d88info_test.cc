@@ -429,11 +429,10 @@ TEST_F(D88InfoTest, CommandLines) {
       usage +
       "Shows what each FILE, a D88 file, a raw 2D image or an ImageDisk file,\n"
       "holds, as d88cut sees it: its images, their header fields, boot labels\n"
-      "and tracks, the sectors the dump marks as deleted or unreadable, "
-      "whether\n"
-      "the six pieces of a Disk A read in full, and where an image departs "
-      "from\n"
-      "its own usual layout.\n"
+      "and tracks, the sectors the dump marks as deleted or unreadable, the\n"
+      "boot program of an X1 disk and the files of a Hu-BASIC disk, whether\n"
+      "the six pieces of a Disk A read in full, and where an image departs\n"
+      "from its own usual layout.\n"
       "An archive (zip, LZH, 7z, tar) is shown member by member.\n"
       "Writes nothing but the report.\n"
       "\n"
@@ -546,8 +545,9 @@ TEST_F(D88InfoTest, StandardOutputThatCannotBeWritten) {
 }
 
 // The real files, written by other projects' tools, keep their own usual
-// layout.  One of them says media type 0x00 (2D) on a disk of 2HD tracks:
-// that one finding is what the file holds, and nothing else.
+// layout, and the files of the two Hu-BASIC disks among them are listed.  One
+// of them says media type 0x00 (2D) on a disk of 2HD tracks: that one finding
+// is what the file holds, and nothing else.
 TEST_F(D88InfoTest, RealFilesKeepTheirUsualLayout) {
   const std::string real = std::string(D88CUT_FIXTURES_DIR) + "/real";
   struct stat info;
@@ -568,11 +568,41 @@ TEST_F(D88InfoTest, RealFilesKeepTheirUsualLayout) {
       "  disk size: 348848\n"
       "  media type: 0x00 (2D)\n"
       "  write protect: 0x00 (off)\n";
+  // Both Hu-BASIC disks: the FAT (track 0 R15) starts 01 8F, and each file
+  // takes one cluster.
+  const std::string sos_date = ", load 0x3000, exec 0x3000, 2023-03-10 Fri ";
   const Case cases[] = {
       {"basic-2d.d88", d2d + "  name: \"by_github_ORYZAP\"\n",
-       "  disk: neither\n" + std2d + "  unusual: none\n"},
+       "  disk: neither\n" + std2d +
+           "  files: 2\n"
+           "    ----B- \"StopTheClock.Bas\", 1346 bytes, load 0x0000, exec "
+           "0x0000, 2022-02-02 Wed 21:33, track 2\n"
+           "    ---A-- \"StopTheClock.Asc\", size not stated, load 0x0000, "
+           "exec 0x0000, 2022-02-02 Wed 21:42, track 3\n"
+           "  unusual: none\n"},
       {"sos-2d.d88", d2d + "  name: \"\"\n",
-       "  disk: neither\n" + std2d + "  unusual: none\n"},
+       "  disk: neither\n" + std2d + "  files: 12\n" +
+           "    -----X \"testPause.bin\", 54 bytes" + sos_date +
+           "19:00, track 2\n" + "    -----X \"testWopen.bin\", 1037 bytes" +
+           sos_date + "19:00, track 3\n" +
+           "    -----X \"testRopen.bin\", 154 bytes" + sos_date +
+           "19:00, track 4\n" +
+           "    -----X \"testCTC.bin\", 251 bytes, load 0x8000, exec 0x8000, "
+           "2023-03-10 Fri 19:00, track 5\n" +
+           "    -----X \"test8255.bin\", 75 bytes" + sos_date +
+           "19:00, track 6\n" + "    -----X \"testPad.bin\", 71 bytes" +
+           sos_date + "19:00, track 7\n" +
+           "    -----X \"testASCII.bin\", 295 bytes" + sos_date +
+           "19:00, track 8\n" + "    -----X \"testBatErr.bin\", 30 bytes" +
+           sos_date + "19:00, track 9\n" +
+           "    -----X \"testGetL.bin\", 49 bytes" + sos_date +
+           "19:00, track 10\n" + "    -----X \"testFLGet.bin\", 34 bytes" +
+           sos_date + "19:01, track 11\n" +
+           "    -----X \"testGRAM.bin\", 228 bytes" + sos_date +
+           "19:01, track 12\n" +
+           "    -----X \"testMZ700.bin\", 228 bytes, load 0x3000, exec "
+           "0x3000, 2023-03-09 Thu 04:08, track 13\n" +
+           "  unusual: none\n"},
       {"demo-2d.d77", d2d + "  name: \"D77IMG\"\n",
        "  disk: neither\n" + std2d + "  unusual: none\n"},
       {"mz-2dd-16x256.d88",

@@ -402,6 +402,8 @@ void FindImageFindings(std::vector<TrackItem> items,
   const bool image_disk = image->format == diskimage::ImageFormat::kImageDisk;
   const SideEnds ends = EndsOfSides(image->tracks);
   const TrackShape* usual = UsualShape(image->tracks, ends);
+  image->has_usual = usual != nullptr;
+  if (usual != nullptr) image->usual = *usual;
   CheckShapes(image->tracks, ends, usual, &items);
   CheckAbsentTracks(image->tracks, ends, image->table_length, &items);
   // Where an ImageDisk file's records stop before its end.
@@ -451,6 +453,14 @@ const char* FindingKindName(FindingKind kind) {
       return "disk_size_past_end_of_file";
     case FindingKind::kNoImageHeader:
       return "no_image_header";
+    case FindingKind::kFileSystemSector:
+      return "file_system_sector";
+    case FindingKind::kFileChain:
+      return "file_chain";
+    case FindingKind::kFileSize:
+      return "file_size";
+    case FindingKind::kSharedCluster:
+      return "shared_cluster";
   }
   return "unknown";
 }

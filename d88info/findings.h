@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The findings: the places where an image departs from its own usual
-// layout, as survey.h describes them, each check a function of its own.
+// layout, as survey.h describes them, each check a function of its own
+// (those of a Hu-BASIC file system in hubasic_findings.cc).
 
 #ifndef D88INFO_FINDINGS_H_
 #define D88INFO_FINDINGS_H_
@@ -34,6 +35,13 @@ void CheckRecords(const TrackSurvey& track,
 void FindImageFindings(std::vector<TrackItem> items,
                        const diskimage::ImageDiskEnd& records_end,
                        bool last_image, int64_t file_size, ImageSurvey* image);
+
+// Adds to image->findings those of the Hu-BASIC file system `disk`, each
+// naming the file or the sector: in this order, the FAT and directory
+// sectors that are missing, short or marked unreadable, then for each file
+// in directory order a chain that breaks off, a size that its chain's
+// sectors disagree with, and the clusters it shares with a file before it.
+void FindFileSystemFindings(const HuBasicDisk& disk, ImageSurvey* image);
 
 // The name of a kind in the JSON report, e.g. "sector_ids".
 const char* FindingKindName(FindingKind kind);

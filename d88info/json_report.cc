@@ -13,10 +13,10 @@
 
 namespace {
 
-// The version of the document's layout: 2 added the input formats, each
-// cut's pieces and the text of names in Shift_JIS.  A document without the
-// field is of version 1.
-constexpr int kFormatVersion = 2;
+// The version of the document's layout: 2 added the input formats and each
+// cut's pieces, 3 the boot program and the files of a Hu-BASIC disk, 4 the
+// text of names in Shift_JIS.  A document without the field is of version 1.
+constexpr int kFormatVersion = 4;
 
 // Takes what a UTF-8 check writes out.
 struct Discard {
@@ -53,6 +53,26 @@ const char* BootName(BootRecord boot) {
       return "short";
     case BootRecord::kMissing:
       return "missing";
+  }
+  return "";
+}
+
+const char* ChainEndName(ChainEnd end) {
+  switch (end) {
+    case ChainEnd::kLast:
+      return "last";
+    case ChainEnd::kFree:
+      return "free";
+    case ChainEnd::kReserved:
+      return "reserved";
+    case ChainEnd::kPast79:
+      return "past_cluster_79";
+    case ChainEnd::kPastFat:
+      return "past_fat_end";
+    case ChainEnd::kLoop:
+      return "loop";
+    case ChainEnd::kBadByte:
+      return "not_a_cluster";
   }
   return "";
 }
@@ -294,6 +314,94 @@ void JsonReport::BootRecordOf(const ImageSurvey& image) {
   writer_.EndObject();
 }
 
+void JsonReport::BootProgramOf(const BootProgram& program) {
+  writer_.StartObject();
+  Key("name");
+  Bytes(program.name);
+  Key("size");
+  writer_.Int(program.size);
+  Key("load");
+  writer_.Int(program.load);
+  Key("exec");
+  writer_.Int(program.exec);
+  Key("date_hex");
+  Text(Hex(program.date));
+  Key("start_sector");
+  writer_.Int(program.start_sector);
+  writer_.EndObject();
+}
+
+// A file of a Hu-BASIC disk: its entry's fields, and its chain with the
+// sectors each cluster's track holds of it (all 16 but in a last cluster)
+// and the records they are found in.
+void JsonReport::HuFileOf(const HuFile& file) {
+  writer_.StartObject();
+  Key("entry");
+  writer_.Int(file.entry);
+  Key("mode");
+  writer_.Uint(file.mode);
+  Key("mode_letters");
+  Text(ModeLetters(file.mode));
+  Key("name");
+  Bytes(HuFileName(file));
+  Key("password");
+  writer_.Uint(file.password);
+  Key("size");
+  writer_.Int(file.size);
+  Key("load");
+  writer_.Int(file.load);
+  Key("exec");
+  writer_.Int(file.exec);
+  Key("date");
+  writer_.StartObject();
+  Key("hex");
+  Text(Hex(file.date));
+  Key("text");
+  const std::string date = HuDateText(file.date);
+  if (date.empty()) {
+    writer_.Null();
+  } else {
+    Text(date);
+  }
+  writer_.EndObject();
+  Key("first_cluster");
+  writer_.Int(file.first_cluster);
+  Key("clusters");
+  writer_.StartArray();
+  for (size_t i = 0; i < file.clusters.size(); ++i) {
+    writer_.StartObject();
+    Key("cluster");
+    writer_.Int(file.clusters[i]);
+    Key("track");
+    writer_.Int(file.clusters[i]);
+    Key("r_first");
+    writer_.Int(1);
+    Key("r_last");
+    writer_.Int(HuSectorsTaken(file, i));
+    Key("records");
+    writer_.StartArray();
+    for (const int64_t record : file.records[i]) {
+      if (record >= 0) {
+        writer_.Int64(record);
+      } else {
+        writer_.Null();
+      }
+    }
+    writer_.EndArray();
+    writer_.EndObject();
+  }
+  writer_.EndArray();
+  Key("chain_end");
+  Name(ChainEndName(file.end));
+  Key("last_cluster_sectors");
+  if (file.end == ChainEnd::kLast) {
+    writer_.Int(file.last_sectors);
+  } else {
+    writer_.Null();
+  }
+  writer_.EndObject();
+}
+
 // A format the reader reads and what picks it: the name's ending (any
 // case), the file's size and its first bytes, each null where it does not
 // count.  D88, with none, takes every other file.
@@ -431,12 +539,26 @@ void JsonReport::Image(const ImageSurvey& image) {
     writer_.Int(image.table_length);
     Key("boot_record");
     BootRecordOf(image);
+    Key("boot_program");
+    if (image.x1_boot) {
+      BootProgramOf(image.boot_program);
+    } else {
+      writer_.Null();
+    }
     Key("disk");
     Name(DiskName(image.disk));
     Key("tracks");
     writer_.StartArray();
     for (const TrackSurvey& track : image.tracks) Track(track);
     writer_.EndArray();
+    Key("files");
+    if (image.hubasic) {
+      writer_.StartArray();
+      for (const HuFile& file : image.file_system.files) HuFileOf(file);
+      writer_.EndArray();
+    } else {
+      writer_.Null();
+    }
     Key("cuts");
     writer_.StartArray();
     for (const CutSurvey& cut : image.cuts) Cut(cut);

@@ -92,6 +92,8 @@ class JsonReport {
   void Cut(const CutSurvey& cut);
   void Pieces(const std::vector<diskimage::SpanPiece>& pieces, bool bytes);
   void BootRecordOf(const ImageSurvey& image);
+  void BootProgramOf(const BootProgram& program);
+  void HuFileOf(const HuFile& file);
   void InputFormat(diskimage::ImageFormat format);
 
   rapidjson::StringBuffer buffer_;

@@ -61,6 +61,7 @@ void Survey::SurveyImage(int index, ImageSurvey* image) {
   SurveyBootRecord(image);
   FindImageFindings(std::move(items), g_reader.GetImageDiskEnd(),
                     index + 1 == g_reader.GetImageCount(), file_size_, image);
+  SurveyFileSystem(image);
   if (image->disk == Disk::kDiskA) SurveyCuts(image);
 }
 
@@ -116,12 +117,25 @@ void Survey::SurveyBootRecord(ImageSurvey* image) {
     image->label.assign(
         reinterpret_cast<const char*>(g_diskBuffer) + kLabelOffset, kLabelSize);
     image->disk = RecognizeDisk(g_diskBuffer);
+    image->x1_boot = ReadBootProgram(g_diskBuffer, &image->boot_program);
   } else {
     image->boot_got = report.stop_got;
     image->boot =
         image->boot_got == 0 ? BootRecord::kMissing : BootRecord::kShort;
     image->disk = Disk::kNeither;
   }
+}
+
+// Only a 2D disk is walked: the FAT and directory sectors are known of its
+// layout alone.
+void Survey::SurveyFileSystem(ImageSurvey* image) {
+  const TrackShape k2D = {16, 1, 16, 1, 1, Density::kMfm};
+  if (!image->has_usual || !(image->usual == k2D) || image->tracks.empty() ||
+      image->tracks.back().index >= kHuClusters) {
+    return;
+  }
+  image->hubasic = WalkHuBasic(g_reader, &image->file_system);
+  if (image->hubasic) FindFileSystemFindings(image->file_system, image);
 }
 
 void Survey::SurveyCuts(ImageSurvey* image) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What d88info finds in a file: the facts of each image (header fields, boot
-// label, tracks and their sectors, the cuts of a Disk A) and the findings,
+// label and X1 boot program, tracks and their sectors, the files of a
+// Hu-BASIC disk, the cuts of a Disk A) and the findings,
 // the places where an image departs from its own usual layout.  The text and
 // the JSON report are both written from these structures, so that they give
 // the same facts.
@@ -19,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "d88info/boot_program.h"
+#include "d88info/hubasic.h"
 #include "diskimage/d88_reader.h"
 #include "tool/cut_table.h"
 #include "tool/disk_labels.h"
@@ -75,6 +78,11 @@ enum class FindingKind {
   kDiskSizePastTrack,  // the disk size counts bytes after the last track
   kBytesAfterImage,    // the file goes on after the last image
   kDiskSizePastFile,   // the last image is cut short by the end of the file
+  // Of a Hu-BASIC file system, naming the file or the sector.
+  kFileSystemSector,  // a FAT or directory sector missing, short, unreadable
+  kFileChain,         // a chain that breaks off (ChainEnd)
+  kFileSize,          // a size the chain's sectors disagree with
+  kSharedCluster,     // a cluster in the chains of two files
   // Of the whole file.
   kNoImageHeader,  // a non-empty file without a whole image header
 };
@@ -131,8 +139,19 @@ struct ImageSurvey {
   int boot_got;       // bytes of a short boot record
   std::string label;  // kLabelSize bytes when boot == kRead
   Disk disk;
+  bool x1_boot;                     // boot == kRead and it is an X1 boot record
+  BootProgram boot_program;         // when x1_boot
   std::vector<TrackSurvey> tracks;  // present tracks in index order
-  std::vector<CutSurvey> cuts;      // Disk A only, in cut order
+  // The shape most tracks share, the first track of each side left out
+  // (the earliest of equal counts); has_usual false when no other track is
+  // present.
+  bool has_usual;
+  TrackShape usual;
+  // A 2D disk (no track past index 79, most tracks of 16 sectors R 1-16 of
+  // 256 bytes) whose FAT sector starts 01 8F.
+  bool hubasic;
+  HuBasicDisk file_system;      // when hubasic
+  std::vector<CutSurvey> cuts;  // Disk A only, in cut order
   // In the order the text report writes them: the track findings by their
   // first track, then those of the image.
   std::vector<Finding> findings;
@@ -147,9 +166,10 @@ struct FileSurvey {
 
 // Surveys files with g_reader and g_diskBuffer, one at a time, in named
 // steps: the header fields, one walk of each track with the findings of its
-// records, the boot record, the findings of the image, and the cuts of a
-// Disk A.  Holds the scratch listing of one track's records
-// (kMaxExaminedRecords of them, 1 MiB) for as long as it lives.
+// records, the boot record, the findings of the image, the files of a
+// Hu-BASIC disk with their findings, and the cuts of a Disk A.  Holds the
+// scratch listing of one track's records (kMaxExaminedRecords of them, 1 MiB)
+// for as long as it lives.
 class Survey {
  public:
   Survey();
@@ -168,10 +188,12 @@ class Survey {
 
  private:
   // Each step fills its part of *image; SurveyTracks adds the findings of
-  // each track's records to *items.
+  // each track's records to *items, SurveyFileSystem those of the file
+  // system to image->findings.
   void SurveyHeader(int index, ImageSurvey* image);
   void SurveyTracks(ImageSurvey* image, std::vector<TrackItem>* items);
   void SurveyBootRecord(ImageSurvey* image);
+  void SurveyFileSystem(ImageSurvey* image);
   void SurveyCuts(ImageSurvey* image);
 
   std::unique_ptr<diskimage::SectorRecord[]> records_;

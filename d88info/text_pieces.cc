@@ -64,6 +64,10 @@ std::string ShapeText(const TrackShape& shape) {
   return text;
 }
 
+std::string SectorText(int track, int r) {
+  return Printf("track %d (C%d H%d) R%d", track, track / 2, track % 2, r);
+}
+
 std::string Escaped(const char* bytes, size_t length) {
   std::string text;
   for (size_t i = 0; i < length; ++i) {
@@ -129,6 +133,48 @@ const char* DiskName(Disk disk) {
   return disk == Disk::kDiskA   ? "Disk A"
          : disk == Disk::kDiskB ? "Disk B"
                                 : "neither";
+}
+
+std::string ModeLetters(uint8_t mode) {
+  struct Bit {
+    uint8_t bit;
+    char letter;
+  };
+  static const Bit kBits[] = {{0x80, 'D'}, {0x40, 'R'}, {0x10, 'H'},
+                              {0x04, 'A'}, {0x02, 'B'}, {0x01, 'X'}};
+  std::string letters;
+  for (const Bit& b : kBits) letters += (mode & b.bit) != 0 ? b.letter : '-';
+  return letters;
+}
+
+namespace {
+
+// The value of a BCD byte, or -1 when a nibble is past 9.
+int Bcd(uint8_t byte) {
+  const int high = byte >> 4;
+  const int low = byte & 0x0F;
+  return high > 9 || low > 9 ? -1 : high * 10 + low;
+}
+
+}  // namespace
+
+std::string HuDateText(const std::string& date) {
+  static const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed",
+                                          "Thu", "Fri", "Sat"};
+  if (date.size() != 5) return "";
+  const auto byte = [&date](size_t i) { return static_cast<uint8_t>(date[i]); };
+  const int year = Bcd(byte(0));
+  const int month = byte(1) >> 4;
+  const int weekday = byte(1) & 0x0F;
+  const int day = Bcd(byte(2));
+  const int hour = Bcd(byte(3));
+  const int minute = Bcd(byte(4));
+  if (year < 0 || month < 1 || month > 12 || weekday > 6 || day < 1 ||
+      day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+    return "";
+  }
+  return Printf("%d-%02d-%02d %s %02d:%02d", year + (year >= 80 ? 1900 : 2000),
+                month, day, kWeekdays[weekday], hour, minute);
 }
 
 const char* DensityName(Density density) {

@@ -31,6 +31,9 @@ std::string TrackSet(const std::vector<int>& tracks);
 // single or mixed density.
 std::string ShapeText(const TrackShape& shape);
 
+// "track 1 (C0 H1) R3".
+std::string SectorText(int track, int r);
+
 // `length` bytes, printable ASCII as it is and every other byte, and the
 // backslash itself, as \xNN.
 std::string Escaped(const char* bytes, size_t length);
@@ -52,6 +55,19 @@ const char* WriteProtectName(int flag);
 
 // "Disk A", "Disk B", "neither".
 const char* DiskName(Disk disk);
+
+// The mode of a Hu-BASIC file as six letters, each standing for its bit or
+// '-' where the bit is clear: D directory (0x80), R read-only (0x40), H
+// hidden (0x10), A ASCII (0x04), B BASIC (0x02), X binary (0x01); "----B-"
+// for a BASIC file.  Bits 0x20 and 0x08 have no letter.
+std::string ModeLetters(uint8_t mode);
+
+// The 5 date bytes of a Hu-BASIC file, BCD year, month << 4 | weekday
+// (0 Sunday), BCD day, hour and minute, as "2022-02-02 Wed 21:33"; years 80
+// to 99 are 1980 to 1999, 00 to 79 are 2000 to 2079.  Empty when a field is
+// out of its range (a nibble past 9, a month of 0 or past 12, a weekday
+// past 6, a day of 0 or past 31, an hour past 23, a minute past 59).
+std::string HuDateText(const std::string& date);
 
 // "MFM", "FM", "mixed".
 const char* DensityName(Density density);

@@ -14,7 +14,7 @@
 namespace {
 
 void PutSector(int track, int r) {
-  std::printf("track %d (C%d H%d) R%d", track, track / 2, track % 2, r);
+  std::fputs(SectorText(track, r).c_str(), stdout);
 }
 
 // The track lines: tracks of one shape share a line while their indexes
@@ -100,6 +100,47 @@ void PutCut(const CutSurvey& cut) {
   std::putchar('\n');
 }
 
+// "  boot program: "NAME", SIZE bytes, load 0xLLLL, exec 0xEEEE, from
+// logical sector S".
+void PutBootProgram(const BootProgram& program) {
+  std::printf(
+      "  boot program: \"%s\", %d bytes, load 0x%04X, exec 0x%04X, from "
+      "logical sector %d\n",
+      Escaped(program.name).c_str(), program.size, program.load, program.exec,
+      program.start_sector);
+}
+
+// A file's date as "2022-02-02 Wed 21:33", or "date " and its bytes in hex
+// where they do not read as a date.
+std::string DateText(const std::string& date) {
+  const std::string text = HuDateText(date);
+  if (!text.empty()) return text;
+  std::string bytes = "date";
+  for (const char c : date) bytes += Printf(" %02X", static_cast<uint8_t>(c));
+  return bytes;
+}
+
+// "  files: N", then a line for each file: its mode letters, name, size,
+// addresses, date and the tracks of its clusters.
+void PutFiles(const HuBasicDisk& disk) {
+  if (disk.files.empty()) {
+    std::puts("  files: none");
+    return;
+  }
+  std::printf("  files: %zu\n", disk.files.size());
+  for (const HuFile& file : disk.files) {
+    std::vector<int> tracks = file.clusters;
+    std::sort(tracks.begin(), tracks.end());
+    const std::string size =
+        file.size == 0 ? "size not stated" : Printf("%d bytes", file.size);
+    const std::string where = tracks.empty() ? "no track" : TrackSet(tracks);
+    std::printf("    %s \"%s\", %s, load 0x%04X, exec 0x%04X, %s, %s\n",
+                ModeLetters(file.mode).c_str(),
+                Escaped(HuFileName(file)).c_str(), size.c_str(), file.load,
+                file.exec, DateText(file.date).c_str(), where.c_str());
+  }
+}
+
 void PutFinding(int image, const Finding& finding) {
   std::printf("  unusual: image %d", image);
   if (!finding.tracks.empty()) {
@@ -183,9 +224,11 @@ void TextReport::Image(const ImageSurvey& image) {
       std::puts("  boot label: unreadable, track 0 (C0 H0) R1 missing");
       break;
   }
+  if (image.x1_boot) PutBootProgram(image.boot_program);
   std::printf("  disk: %s\n", DiskName(image.disk));
   PutTracks(image.tracks);
   PutDeleted(image.tracks);
+  if (image.hubasic) PutFiles(image.file_system);
   for (const CutSurvey& cut : image.cuts) PutCut(cut);
   for (const Finding& finding : image.findings) {
     PutFinding(image.index, finding);

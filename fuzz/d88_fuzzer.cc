@@ -34,6 +34,7 @@
 #include "diskimage/d88_reader.h"
 #include "fuzz/d88_model.h"
 #include "fuzz/reader_check.h"
+#include "fuzz/x1_model.h"
 #include "tool/d88cut.h"
 
 namespace {
@@ -197,9 +198,83 @@ int64_t Int(const nlohmann::json& object, const char* key) {
   return it->get<int64_t>();
 }
 
+// The findings of `kind` in an image's JSON.
+int FindingsOfKind(const nlohmann::json& image, const char* kind) {
+  int count = 0;
+  for (const nlohmann::json& finding : image["findings"]) {
+    if (finding.value("kind", "") == kind) ++count;
+  }
+  return count;
+}
+
+// The boot program and the Hu-BASIC files of one image's JSON against the
+// model, which has the image selected.
+void CheckInfoX1(const nlohmann::json& image, d88model::Model& model) {
+  d88model::X1Boot boot;
+  const nlohmann::json& program = image["boot_program"];
+  if (!d88model::X1BootOf(model, &boot)) {
+    CHECK(program.is_null());
+  } else {
+    CHECK(program.is_object() &&
+          program["name"].value("hex", "?") == Hex(boot.name));
+    CHECK(Int(program, "size") == boot.size &&
+          Int(program, "load") == boot.load &&
+          Int(program, "exec") == boot.exec &&
+          Int(program, "start_sector") == boot.start_sector);
+    CHECK(program.value("date_hex", "?") == Hex(boot.date));
+  }
+  const d88model::HuDiskModel disk = d88model::HuDiskOf(model);
+  const bool walked = disk.present && d88model::IsWalked2D(model);
+  const nlohmann::json& files = image["files"];
+  CHECK(files.is_null() == !walked);
+  CHECK(FindingsOfKind(image, "file_system_sector") ==
+        (walked ? disk.sector_findings : 0));
+  CHECK(FindingsOfKind(image, "file_chain") ==
+        (walked ? disk.chain_findings : 0));
+  CHECK(FindingsOfKind(image, "file_size") ==
+        (walked ? disk.size_findings : 0));
+  CHECK(FindingsOfKind(image, "shared_cluster") ==
+        (walked ? disk.shared_findings : 0));
+  if (!walked) return;
+  static const char* const kEnds[] = {
+      "last",         "free", "reserved",     "past_cluster_79",
+      "past_fat_end", "loop", "not_a_cluster"};
+  CHECK(files.is_array() && files.size() == disk.files.size());
+  for (size_t i = 0; i < disk.files.size(); ++i) {
+    const d88model::HuFileModel& want = disk.files[i];
+    const nlohmann::json& file = files[i];
+    const std::string name =
+        want.extension.empty() ? want.name : want.name + "." + want.extension;
+    CHECK(Int(file, "entry") == want.entry && Int(file, "mode") == want.mode);
+    CHECK(file["name"].value("hex", "?") == Hex(name));
+    CHECK(Int(file, "size") == want.size && Int(file, "load") == want.load &&
+          Int(file, "exec") == want.exec &&
+          Int(file, "first_cluster") == want.first_cluster);
+    CHECK(file["date"].value("hex", "?") == Hex(want.date));
+    CHECK(file.value("chain_end", "?") == kEnds[want.end]);
+    const nlohmann::json& clusters = file["clusters"];
+    CHECK(clusters.is_array() && clusters.size() == want.clusters.size());
+    for (size_t c = 0; c < want.clusters.size(); ++c) {
+      CHECK(Int(clusters[c], "cluster") == want.clusters[c] &&
+            Int(clusters[c], "track") == want.clusters[c]);
+      const std::vector<int64_t>& records = want.records[c];
+      CHECK(Int(clusters[c], "r_first") == 1 &&
+            Int(clusters[c], "r_last") == static_cast<int64_t>(records.size()));
+      const nlohmann::json& listed = clusters[c]["records"];
+      CHECK(listed.is_array() && listed.size() == records.size());
+      for (size_t k = 0; k < records.size(); ++k) {
+        CHECK(records[k] < 0 ? listed[k].is_null()
+                             : listed[k].is_number_integer() &&
+                                   listed[k].get<int64_t>() == records[k]);
+      }
+    }
+  }
+}
+
 // The JSON report of one image against the model, which has the image
-// selected: header fields, every track that has records, and for a Disk A
-// what each cut reads and whether d88cut warns of unreadable sectors.
+// selected: header fields, every track that has records, the boot program
+// and the Hu-BASIC files, and for a Disk A what each cut reads and whether
+// d88cut warns of unreadable sectors.
 void CheckInfoImage(const nlohmann::json& image, d88model::Model& model) {
   CHECK(image.is_object() && image.value("header_readable", false));
   // The field as it stands, unsigned (the reader's value is signed).
@@ -224,6 +299,7 @@ void CheckInfoImage(const nlohmann::json& image, d88model::Model& model) {
           Int(track, "end") == end);
   }
   CHECK(listed == tracks.size());
+  CheckInfoX1(image, model);
 
   const nlohmann::json& cuts = image["cuts"];
   CHECK(cuts.is_array());

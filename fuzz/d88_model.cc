@@ -281,7 +281,7 @@ int64_t Model::Walk(int track, Record* records, int max, int64_t* end,
 }
 
 int Model::ReadSector(int track, int c, int h, int r, int n, uint8_t* dest,
-                      int limit, uint8_t* status) const {
+                      int limit, uint8_t* status, int64_t* position) const {
   int64_t pos = TrackStart(track);
   if (pos < 0) return 0;
   Record record;
@@ -289,6 +289,7 @@ int Model::ReadSector(int track, int c, int h, int r, int n, uint8_t* dest,
     if (!RecordOf(track, i, pos, &record) || record.count == 0) return 0;
     if (record.c == c && record.h == h && record.r == r && record.n == n) {
       *status = record.status;
+      if (position != nullptr) *position = i;
       int64_t take = record.length < limit ? record.length : limit;
       // A filled sector's one byte gives all of its bytes.
       const int64_t left = record.filled ? take : Size() - record.data_at;

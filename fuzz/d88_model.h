@@ -112,9 +112,10 @@ class Model {
                int64_t stop_after = -1) const;
 
   // The reader's ReadSector, ReadSectors and GetSectorIds.  *status is set
-  // only when a record matches.
+  // only when a record matches; so is *position, to the record's position
+  // in the track's walk (from 0), when not null.
   int ReadSector(int track, int c, int h, int r, int n, uint8_t* dest,
-                 int limit, uint8_t* status) const;
+                 int limit, uint8_t* status, int64_t* position = nullptr) const;
   int ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
                   int length, Span* span) const;
   int GetSectorIds(int track, uint8_t* dest, int length) const;

@@ -3,7 +3,9 @@
 // an in-memory stream (fmemopen and OpenStream), so that no file is written
 // and no system call is made per input.  It runs the same checks as the
 // end-to-end target (fuzz/reader_check.h: every member of the reader
-// against the model of fuzz/d88_model.h), without the commands.
+// against the model of fuzz/d88_model.h), without the commands, and walks
+// each image's Hu-BASIC file system as d88info does, against the model of
+// fuzz/x1_model.h (fuzz/x1_check.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,7 @@
 
 #include "diskimage/d88_reader.h"
 #include "fuzz/reader_check.h"
+#include "fuzz/x1_check.h"
 
 namespace {
 
@@ -42,11 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   // One reader for every input, as a program that reads many files keeps
   // one: nothing of one file may show in the next.
   static diskimage::D88Reader reader;
-  d88fuzz::CheckReader(
-      reader, input.data, input.size, input.name,
-      [&input](diskimage::D88Reader& opened) {
-        return OpenInMemory(opened, input);
-      },
-      kPickedTracks);
+  const d88fuzz::Opener open = [&input](diskimage::D88Reader& opened) {
+    return OpenInMemory(opened, input);
+  };
+  d88fuzz::CheckReader(reader, input.data, input.size, input.name, open,
+                       kPickedTracks);
+  d88fuzz::CheckHuBasicWalk(reader, input.data, input.size, input.name, open);
   return 0;
 }

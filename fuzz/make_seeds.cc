@@ -4,14 +4,15 @@
 // cut pass, several images in one file, headers with odd sizes and offsets,
 // odd sector records, records with error statuses and flags, a 160-entry
 // track table, raw 2D images, ImageDisk files (every sector type, both maps,
-// hostile records), and files cut short.  Everything comes from the test
-// builder.
+// hostile records), X1 boot disks with Hu-BASIC file systems whole and
+// damaged, and files cut short.  Everything comes from the test builder.
 //
 // The targets name an input by its last byte (d88fuzz::MakeInput): 4 reads
 // it as "in.2d", 5 pads or cuts it to a raw 2D image "IN.2D", 6 likewise to
 // "in.2d.d88" (a D88 file by its name), 7 reads it as "in.imd", 8 puts an
 // ImageDisk header text before it ("IN.IMD"), 0 reads it as "in.d88".
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 
 #include "testutil/d88_builder.h"
 #include "testutil/imd_builder.h"
+#include "testutil/x1_builder.h"
 
 namespace {
 
@@ -136,6 +138,57 @@ d88test::ImageBuilder ImageDiskKinds() {
   return image;
 }
 
+// An X1 boot disk with a Hu-BASIC file system, its values at the edges of
+// their ranges: a file of three clusters, a deleted entry, files whose
+// chains break every way a chain can (into a free or a reserved cluster,
+// back into itself, past cluster 79, on the FAT bytes 0x90 and 0x9A), one
+// reaching cluster 79, one sharing a cluster, sizes that fill their last
+// sector exactly and one that its chain disagrees with, and directory
+// sectors cut short.
+ImageBuilder HuBasicDisk(int seed) {
+  ImageBuilder image = ImageBuilder::Standard2D(seed);
+  d88test::X1BootRecord boot;
+  boot.name = "IPL";
+  boot.size = 0x1000;
+  boot.start_sector = 0x21;
+  d88test::SetX1BootRecord(&image, boot);
+  d88test::FormatHuBasic(&image);
+  d88test::HuEntry entry;
+  entry.name = "FILE";
+  entry.extension = "Bin";
+  const auto add = [&](int index, uint8_t mode, uint16_t size,
+                       const std::vector<int>& clusters, int last_sectors) {
+    entry.mode = mode;
+    entry.size = size;
+    d88test::AddHuFile(&image, index, entry, clusters, last_sectors);
+  };
+  add(0, 0x01, 9000, {2, 3, 50}, 4);
+  add(1, 0x00, 100, {4}, 1);  // deleted
+  add(2, 0x02, 100, {5, 6}, 1);
+  d88test::SetFatByte(&image, 6, 0x07);  // into free cluster 7
+  add(3, 0x02, 100, {8, 9}, 1);
+  d88test::SetFatByte(&image, 9, 0x08);  // back into cluster 8
+  add(4, 0x02, 100, {10}, 1);
+  d88test::SetFatByte(&image, 10, 0x50);  // past cluster 79
+  add(5, 0x02, 100, {13}, 1);
+  d88test::SetFatByte(&image, 13, 0x01);  // into reserved cluster 1
+  add(8, 0x02, 100, {11}, 1);
+  d88test::SetFatByte(&image, 11, 0x9A);  // neither next nor last
+  add(9, 0x02, 100, {14}, 1);
+  d88test::SetFatByte(&image, 14, 0x90);
+  entry.first_cluster = 3;  // shares clusters 3 and 50
+  d88test::SetHuEntry(&image, 10, entry);
+  add(11, 0x02, 100, {12}, 9);        // 100 bytes in 9 sectors
+  add(12, 0x04, 512, {15}, 2);        // two sectors, both full
+  add(13, 0x01, 8192, {16, 79}, 16);  // 8192 bytes in 32 sectors
+  add(14, 0x01, 4096, {17}, 16);
+  add(15, 0x80, 0, {18}, 1);
+  d88test::SetFatByte(&image, 18, 0x8F);
+  image.Track(1)[2].data.resize(100);  // R3: 3 entries of 8
+  image.Track(1)[3].data.resize(255);  // R4: 7 entries
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,6 +227,15 @@ int main(int argc, char** argv) {
   const std::string imd_kinds = d88test::ImageDisk(kinds);
   const std::string imd_records =
       imd_kinds.substr(imd_kinds.find('\x1A') + 1, 20000);
+
+  const ImageBuilder hubasic = HuBasicDisk(11);
+  ImageBuilder hubasic_fat_bad = HuBasicDisk(12);
+  hubasic_fat_bad.Track(0)[14].status = 0xB0;
+  hubasic_fat_bad.Track(0)[14].data.resize(40);
+  ImageBuilder hubasic_fat_80 = HuBasicDisk(13);
+  hubasic_fat_80.Track(0)[14].data.resize(80);
+  hubasic_fat_80.Track(1)[0].status = 0xA0;
+  hubasic_fat_80.Track(1)[4].data.clear();  // R5 holds no data
 
   struct Seed {
     const char* name;
@@ -217,6 +279,10 @@ int main(int argc, char** argv) {
       {"imd_mode_6.imd",
        Named(WithByte(imd_kinds, imd_kinds.find('\x1A') + 1, 6), 7)},
       {"imd_no_text_end.imd", Named("IMD 1.18: " + std::string(40, 'x'), 7)},
+      {"hubasic.d88", Named(hubasic.Build(), 0)},
+      {"hubasic_fat_bad.d88", Named(hubasic_fat_bad.Build(), 0)},
+      {"hubasic_fat_80.d88", Named(hubasic_fat_80.Build(), 0)},
+      {"hubasic_raw.2d", Named(hubasic.BuildRaw2D(), 4)},
       {"cut_in_header.d88", sample.substr(0, 300)},
       {"cut_in_sector_header.d88", sized_bytes.substr(0, data0 - 6)},
       {"cut_in_boot_record.d88", sized_bytes.substr(0, data0 + 10)},

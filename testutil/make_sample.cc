@@ -9,6 +9,8 @@
 //                                 file (name it *.imd)
 //   make_sample --damaged OUTPUT  a Disk A as a worn disk's dump holds it:
 //                                 see d88test::DamagedDiskA
+//   make_sample --x1 OUTPUT       an X1 boot disk with Hu-BASIC files: see
+//                                 d88test::SampleX1Disk
 //   make_sample --names OUTPUT    an image for each of the names that every
 //                                 build must read alike (shift_jis_names.h)
 
@@ -19,6 +21,7 @@
 #include "testutil/d88_builder.h"
 #include "testutil/imd_builder.h"
 #include "testutil/shift_jis_names.h"
+#include "testutil/x1_builder.h"
 
 namespace {
 
@@ -47,17 +50,19 @@ int main(int argc, char** argv) {
   const bool raw = std::strcmp(mode, "--raw2d") == 0;
   const bool imd = std::strcmp(mode, "--imd") == 0;
   const bool damaged = std::strcmp(mode, "--damaged") == 0;
+  const bool x1 = std::strcmp(mode, "--x1") == 0;
   const bool names = std::strcmp(mode, "--names") == 0;
-  if (argc != 2 && !raw && !imd && !damaged && !names) {
+  if (argc != 2 && !raw && !imd && !damaged && !x1 && !names) {
     std::fprintf(stderr,
-                 "usage: make_sample [--raw2d | --imd | --damaged | --names] "
-                 "OUTPUT\n");
+                 "usage: make_sample [--raw2d | --imd | --damaged | --x1 | "
+                 "--names] OUTPUT\n");
     return 1;
   }
   const char* path = argv[argc - 1];
   const std::string bytes = raw   ? d88test::SampleDiskA().BuildRaw2D()
                             : imd ? d88test::ImageDisk(d88test::SampleDiskA())
                             : damaged ? d88test::DamagedDiskA().Build()
+                            : x1      ? d88test::SampleX1Disk().Build()
                             : names   ? NamesFile()
                                       : d88test::SampleFile();
   std::FILE* out = std::fopen(path, "wb");

@@ -49,7 +49,7 @@ function safeName(name) {
 
 // The parsed JSON report of a run, or null when d88info did not end with 0.
 function parseReport(json) {
-  return json.status === 0 ? JSON.parse(utf8.decode(json.stdout)) : null;
+  return json.status === 0 ? JSON.parse(json.text) : null;
 }
 
 let runCount = 0;

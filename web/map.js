@@ -23,9 +23,11 @@
 // (.cell) has data-track, data-r, data-record (its position in the track's
 // records, in file order from 0), data-status (two upper-case hex digits),
 // data-deleted="1" when marked as deleted data, data-short when its data is
-// shorter than N says, data-cut (the file's name) where a cut reads it and
-// data-cut-past where the cut's span lies past its break.  What pointing at
-// a cell shows is the text of #map-tip.
+// shorter than N says, data-cut (the file's name) where a cut reads it,
+// data-cut-past where the cut's span lies past its break, and data-file
+// (the name of the Hu-BASIC file, or the names of all, joined by ", ",
+// where two files claim it) where the report's files list the record.
+// What pointing at a cell shows is the text of #map-tip.
 
 const kSvg = 'http://www.w3.org/2000/svg';
 
@@ -110,13 +112,43 @@ function rowsOf(image) {
   return rows;
 }
 
+// Each row's cells by their position in file order, by track index.
+function cellsByRecord(rows) {
+  return new Map(rows.filter((row) => !row.absent)
+                     .map((row) => [
+                       row.track,
+                       new Map(row.cells.map((cell) => [cell.order, cell])),
+                     ]));
+}
+
+// Marks on the cells the Hu-BASIC files whose sectors they hold, from the
+// report's files list (each cluster names the records of its track that
+// hold the file): cell.files = [name, ...].  Returns, for each row, the
+// names of the files on it.
+function markFiles(image, byRecord) {
+  const notes = new Map();
+  for (const file of image.files ?? []) {
+    const name = file.name.text;
+    for (const cluster of file.clusters) {
+      for (const record of cluster.records) {
+        const cell = byRecord.get(cluster.track)?.get(record);
+        if (cell === undefined) continue;
+        cell.files = [...(cell.files ?? []), name];
+      }
+      const names = notes.get(cluster.track) ?? [];
+      if (!names.includes(name)) notes.set(cluster.track, [...names, name]);
+    }
+  }
+  return notes;
+}
+
 // Marks on the cells what each cut of a Disk A reads, from the cut's lists
 // in the report: cell.cut = {name, index} for a record of its pieces (with
 // partOf = got / want for the short one it breaks off at), cell.past = the
 // same for a record its span names past where it broke off, or for every
 // record of a cut d88cut skips.  Returns, for each row, the notes on the
 // cuts that touch it.
-function markCuts(image, rows) {
+function markCuts(image, byRecord) {
   // For each track, the note of each cut on it, by the cut's name.
   const notes = new Map();
   const note = (track, name, text) => {
@@ -124,14 +156,6 @@ function markCuts(image, rows) {
     const byName = notes.get(track);
     if (!byName.has(name)) byName.set(name, text);
   };
-  // Each row's cells by their position in file order.
-  const byRecord =
-      new Map(rows.filter((row) => !row.absent)
-                  .map(
-                      (row) =>
-                          [row.track,
-                           new Map(row.cells.map((cell) => [cell.order, cell])),
-  ]));
   image.cuts.forEach((cut, index) => {
     const {stop, name} = cut;
     const skipped = cut.outcome === 'skipped';
@@ -194,6 +218,13 @@ function describeCell(cell) {
         `; ${cell.past.name} would read it, but d88cut skips that file` :
         `; ${cell.past.name} would read it, but broke off before it`;
   }
+  if (cell.files !== undefined) {
+    const quoted = cell.files.map((name) => `"${name}"`);
+    text += quoted.length === 1 ?
+        `; holds part of the file ${quoted[0]}` :
+        `; claimed by the files ${quoted.slice(0, -1).join(', ')} and ` +
+            quoted.at(-1);
+  }
   return text;
 }
 
@@ -203,7 +234,9 @@ function describeCell(cell) {
 // what a cell is.
 function drawImage(image, tip) {
   const rows = rowsOf(image);
-  const notes = markCuts(image, rows);
+  const byRecord = cellsByRecord(rows);
+  const notes = markCuts(image, byRecord);
+  const fileNotes = markFiles(image, byRecord);
   const widest =
       rows.reduce((m, row) => Math.max(m, row.cells?.length ?? 0), 1);
   const noteX = kLabelWidth + widest * kPitchX + kNoteGap;
@@ -229,7 +262,10 @@ function drawImage(image, tip) {
     });
     label.textContent = `${row.track} C${row.track >> 1} H${row.track & 1}`;
     g.append(label);
-    const rowNotes = [...(notes.get(row.track) ?? [])];
+    const rowNotes = [
+      ...(notes.get(row.track) ?? []),
+      ...(fileNotes.get(row.track) ?? []).map((name) => `"${name}"`),
+    ];
     if (row.absent) {
       g.setAttribute('data-absent', '');
       g.append(svg('rect', {
@@ -287,6 +323,9 @@ function drawCell(cell, next, x, y) {
     'data-status': hex2(s.status),
   });
   if (s.deleted) g.setAttribute('data-deleted', '1');
+  if (cell.files !== undefined) {
+    g.setAttribute('data-file', cell.files.join(', '));
+  }
   const nominal = 128 << s.n;
   const short = s.data_length < nominal;
   if (short) {
@@ -532,6 +571,10 @@ function summaryText(image, facts, fileIndex, fileCount) {
   }
   const last = image.tracks.at(-1).index;
   parts.push(`tracks 0-${last}`);
+  if (image.files !== null && image.files !== undefined) {
+    const n = image.files.length;
+    parts.push(`Hu-BASIC, ${n} file${n === 1 ? '' : 's'}`);
+  }
   const {unreadable, deleted, short} = facts;
   const absent = last + 1 - image.tracks.length;
   const counted =

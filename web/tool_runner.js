@@ -31,6 +31,38 @@ worker.addEventListener('error', (event) => {
   for (const listener of listeners.values()) listener({error: error.message});
 });
 
+// The parts of an output stream joined into one array.
+function joined(parts) {
+  if (parts.length === 1) return parts[0];
+  const all = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    all.set(part, at);
+    at += part.length;
+  }
+  return all;
+}
+
+// d88info's JSON report is UTF-8 (ASCII, and the text of Japanese names):
+// decoded part by part, with no copy of the whole beside the text.
+const utf8 = new TextDecoder();
+function decoded(parts) {
+  return parts.map((part) => utf8.decode(part, {stream: true})).join('') +
+      utf8.decode();
+}
+
+// A run as the page takes it: {status, stdout, stderr} as Uint8Arrays, and
+// for the JSON report its text in place of the bytes.
+function runResult(key, run) {
+  const result = {...run, stdout: null, stderr: joined(run.stderr)};
+  if (key === 'json') {
+    result.text = decoded(run.stdout);
+  } else {
+    result.stdout = joined(run.stdout);
+  }
+  return result;
+}
+
 // A promise with its resolve and reject beside it.
 function deferred() {
   const parts = {};
@@ -45,7 +77,8 @@ function deferred() {
 // a Uint8Array, handed over to the worker (it is unusable here after).
 // `onStep(step)` hears each run as it starts: 'json', 'report', 'cut'.
 // Returns {json, info, cut}: a promise of each run's {status, stdout,
-// stderr} (the cut's with files, [{name, bytes}] in the order d88cut wrote
+// stderr} as Uint8Arrays (the JSON report's with its text in place of
+// stdout; the cut's with files, [{name, bytes}] in the order d88cut wrote
 // them), each settled as soon as the run ends.
 export function examine(name, source, onStep = () => {}) {
   const id = nextId++;
@@ -53,7 +86,7 @@ export function examine(name, source, onStep = () => {}) {
   listeners.set(id, (message) => {
     if (message.step) onStep(message.step);
     for (const key of ['json', 'info', 'cut']) {
-      if (message[key]) runs[key].resolve(message[key]);
+      if (message[key]) runs[key].resolve(runResult(key, message[key]));
     }
     if (message.error || message.done) listeners.delete(id);
     if (message.error) {

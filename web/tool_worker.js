@@ -14,7 +14,8 @@
 // Uint8Array, handed over).  Out, for that id, in this order: {step}
 // before each run ('json', 'report', 'cut'); {json}, {info} and {cut},
 // each {status, stdout, stderr} as the run ends, the cut with {files:
-// [{name, bytes}]}; {done}; or {error} with a message.  At start, {ready}
+// [{name, bytes}]}, standard output and standard error each a list of
+// Uint8Arrays; {done}; or {error} with a message.  At start, {ready}
 // once both modules are compiled, or {error}.
 
 import createD88Cut from './d88cut.js';
@@ -50,22 +51,17 @@ class ByteSink {
         this.block = new Uint8Array(Math.max(1 << 20, bytes.length - from));
         this.used = 0;
       }
-      const count = Math.min(bytes.length - from, this.block.length - this.used);
+      const count =
+          Math.min(bytes.length - from, this.block.length - this.used);
       this.block.set(bytes.subarray(from, from + count), this.used);
       this.used += count;
       from += count;
     }
     this.length += bytes.length;
   }
-  bytes() {
-    const all = new Uint8Array(this.length);
-    let at = 0;
-    for (const block of this.blocks) {
-      all.set(block, at);
-      at += block.length;
-    }
-    all.set(this.block.subarray(0, this.used), at);
-    return all;
+  // The blocks, each as long as what it holds.
+  parts() {
+    return [...this.blocks, this.block.subarray(0, this.used)];
   }
 }
 
@@ -100,12 +96,9 @@ function placeFile(FS, name, bytes) {
   FS.close(stream);
 }
 
-// Runs one tool on `bytes`, named `name`: a new instance whose environment
-// holds `environment` too, the file in place, `prepare(FS)`, main with
-// `args`, then `collect(FS)`.  Returns the exit status, the bytes of
-// standard output and standard error, and what `collect` returned.
-async function runTool(
-    tool, name, bytes, args, prepare, collect = () => null, environment = {}) {
+// A fresh instance of `tool`, not run yet, whose environment holds
+// `environment` too: {instance, exitStatus()}.
+async function newInstance(tool, environment = {}) {
   const compiled = await tool.module;
   let exitStatus = null;
   const instance = await tool.factory({
@@ -121,27 +114,38 @@ async function runTool(
       exitStatus = status;
     },
   });
+  return {instance, exitStatus: () => exitStatus};
+}
+
+// Runs a tool, `made` (a promise of newInstance), on `bytes`, named
+// `name`: the file in place, `prepare(FS)`, main with `args`, then
+// `collect(FS)`.  Returns the exit status, standard output and standard
+// error (each a list of Uint8Arrays, in order), and what `collect`
+// returned.
+async function runTool(made, name, bytes, args, prepare, collect = () => null) {
+  const {instance, exitStatus} = await made;
   const [stdout, stderr] = captureOutput(instance.FS);
   placeFile(instance.FS, name, bytes);
   prepare(instance.FS);
   const returned = instance.callMain(args);
   return {
-    status: exitStatus ?? returned,
-    stdout: stdout.bytes(),
-    stderr: stderr.bytes(),
+    status: exitStatus() ?? returned,
+    stdout: stdout.parts(),
+    stderr: stderr.parts(),
     collected: collect(instance.FS),
   };
 }
 
 // The ArrayBuffers behind a result, to hand over rather than copy.
 function buffersOf(result) {
-  return [result.stdout.buffer, result.stderr.buffer];
+  return [...result.stdout, ...result.stderr].map((part) => part.buffer);
 }
 
 // Runs the three tools on one file, in the order the page needs them:
 // d88info's JSON report (the map and the status sentence), its text
-// report, then d88cut, each posted as it ends.
-async function examine(id, name, bytes) {
+// report, then d88cut, each posted as it ends.  `first` is the instance
+// of the first run, made while the file was read.
+async function examine(id, name, bytes, first) {
   const post = (message, transfer = []) =>
       self.postMessage({id, ...message}, transfer);
   // d88info runs in the file's folder, so that its report names the file
@@ -150,21 +154,21 @@ async function examine(id, name, bytes) {
   const inFolder = (FS) => FS.chdir('/in');
 
   post({step: 'json'});
-  const json = await runTool(
-      tools.d88info, name, bytes, ['--json', ...infoArgs], inFolder);
+  const json =
+      await runTool(first, name, bytes, ['--json', ...infoArgs], inFolder);
   post({json}, buffersOf(json));
 
   // The text report as in a UTF-8 locale: Japanese names get their text
   // after their escaped form.
   post({step: 'report'});
   const info = await runTool(
-      tools.d88info, name, bytes, infoArgs, inFolder, undefined,
-      {LC_ALL: 'C.UTF-8'});
+      newInstance(tools.d88info, {LC_ALL: 'C.UTF-8'}), name, bytes, infoArgs,
+      inFolder);
   post({info}, buffersOf(info));
 
   post({step: 'cut'});
   const cut = await runTool(
-      tools.d88cut, name, bytes, [`/in/${name}`],
+      newInstance(tools.d88cut), name, bytes, [`/in/${name}`],
       (FS) => {
         FS.mkdir('/out');
         FS.chdir('/out');
@@ -190,9 +194,11 @@ self.addEventListener('message', (event) => {
   const {id, name, file, bytes} = event.data;
   queue = queue
               .then(async () => {
+                // The first instance is made while the file is read.
+                const first = newInstance(tools.d88info);
                 const contents =
                     bytes ?? new Uint8Array(await file.arrayBuffer());
-                await examine(id, name, contents);
+                await examine(id, name, contents, first);
               })
               .catch((error) => {
                 self.postMessage({id, error: String(error?.message ?? error)});

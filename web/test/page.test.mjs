@@ -20,7 +20,7 @@
 import {unzipSync} from 'fflate';
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {basename, join, resolve} from 'node:path';
 import {after, before, describe, test} from 'node:test';
@@ -80,12 +80,12 @@ after(async () => {
   rmSync(scratch, {recursive: true, force: true});
 });
 
-// Opens the page, waits until the tools are loaded, gives it `file` through
-// the file input (or, with how = 'drop', drops it on the page) and waits
-// until it has shown the outcome.  Returns the page and what it shows:
-// the status sentence, the report, the messages, and each download link's
-// name with the bytes behind it.
-async function openWith(file, how = 'input') {
+// Opens the page, waits until the tools are loaded, runs `before(page)`,
+// gives it `file` through the file input (or, with how = 'drop', drops it
+// on the page) and waits until it has shown the outcome.  Returns the page
+// and what it shows: the status sentence, the report, the messages, and
+// each download link's name with the bytes behind it.
+async function openWith(file, how = 'input', before = async () => {}) {
   const page = await browser.newPage();
   await page.setViewport({width: 960, height: 900});
   page.on('console', (message) => {
@@ -111,6 +111,7 @@ async function openWith(file, how = 'input') {
   assert.equal(
       await page.$eval('#main', (main) => main.dataset.state), 'ready',
       await page.$eval('#status', (status) => status.textContent));
+  await before(page);
   if (how === 'drop') {
     // What the browser does when a file is dropped on the page.
     await page.evaluate((name, base64) => {
@@ -296,6 +297,37 @@ describe('the web page', () => {
     assert.equal(
         cut.stderr.toString(), 'd88cut: enc.zip: a.d88: encrypted; not read\n');
     assert.deepEqual(shown.downloads, []);
+    await page.close();
+  });
+
+  // A file of a few MB: while the tools work, the status line names each
+  // step in turn.
+  test('a progress line for a large file', async () => {
+    // Thirteen copies of the sample's Disk B: 4,535,024 bytes.
+    const large = join(scratch, 'large.d88');
+    writeFileSync(
+        large,
+        Buffer.concat(Array(13).fill(readFileSync(sample).subarray(0, 348848))));
+    const {page, shown} = await openWith(large, 'input', (opened) =>
+      opened.evaluate(() => {
+        window.statusTexts = [];
+        new MutationObserver((records) => {
+          for (const record of records) {
+            for (const node of record.addedNodes) {
+              window.statusTexts.push(node.textContent);
+            }
+          }
+        }).observe(document.getElementById('status'), {childList: true});
+      }));
+    const texts = await page.evaluate(() => window.statusTexts);
+    assert.deepEqual(texts.filter((t) => t.startsWith('Working on ')), [
+      'Working on large.d88 (4.5 MB): d88info\'s JSON report…',
+      'Working on large.d88 (4.5 MB): d88info\'s text report…',
+      'Working on large.d88 (4.5 MB): cutting with d88cut…',
+    ]);
+    assert.equal(
+        shown.status,
+        'large.d88 holds 13 disk images, but no Disk A, so nothing was cut.');
     await page.close();
   });
 
@@ -515,6 +547,87 @@ describe('the web page', () => {
       const section = await page.$('#map-section');
       await section.screenshot({path: process.env.D88CUT_MAP_SCREENSHOT});
     }
+    await page.close();
+  });
+
+  // The files of a Hu-BASIC disk: in the report, and on the map each
+  // sector a file takes names it, as the JSON's clusters list its records.
+  const fileCells = (page) => page.$$eval(
+      '#map [data-map-image="0"] .cell',
+      (list) => list.map((cell) => ({
+                           where: `${cell.dataset.track}:${cell.dataset.record}`,
+                           file: cell.dataset.file ?? '',
+                         })));
+  const listedFiles = (image) => {
+    const listed = new Map();
+    for (const file of image.files) {
+      for (const cluster of file.clusters) {
+        for (const record of cluster.records.filter((r) => r !== null)) {
+          const where = `${cluster.track}:${record}`;
+          const names = listed.has(where) ? `${listed.get(where)}, ` : '';
+          listed.set(where, names + file.name.text);
+        }
+      }
+    }
+    return listed;
+  };
+
+  test('an X1 boot disk with Hu-BASIC files', async () => {
+    const x1 = join(scratch, 'x1.d88');
+    const made = spawnSync(join(native, 'make_sample'), ['--x1', x1]);
+    assert.equal(made.status, 0, made.stderr.toString());
+    const {page, shown} = await openWith(x1);
+    const info = runNative('d88info', x1, 'x1.d88');
+    assert.equal(shown.report, info.stdout.toString('latin1'));
+    assert.match(
+        shown.report,
+        /^ {2}boot program: "HuBASIC", 32768 bytes, load 0x1234, exec 0xABCD, from logical sector 33$/m);
+    assert.match(shown.report, /^ {4}-----X "LOADER.Bin", 8860 bytes, /m);
+    const json =
+        JSON.parse(runNative('d88info', x1, 'x1.d88', ['--json']).stdout);
+    const listed = listedFiles(json.files[0].images[0]);
+    const cells = await fileCells(page);
+    for (const {where, file} of cells) {
+      assert.equal(file, listed.get(where) ?? '', where);
+    }
+    // LOADER.Bin: 16 + 16 + 3 sectors; the others one track each.
+    const counted = (name) => cells.filter((c) => c.file === name).length;
+    assert.deepEqual(
+        ['LOADER.Bin', 'Secret.Bas', 'NOTES.Asc', 'SUB'].map(counted),
+        [35, 1, 16, 1]);
+    const tip = () =>
+        page.$eval('#map-tip', (t) => t.hidden ? '' : t.textContent);
+    await page.hover('#map .cell[data-track="40"][data-r="3"]');
+    assert.equal(
+        await tip(),
+        'track 40 (C20 H0): C20 H0 R3 N1, 256 bytes, normal (0x00), ' +
+            'not deleted; holds part of the file "LOADER.Bin"');
+    await page.hover('#map .cell[data-track="40"][data-r="4"]');
+    assert.doesNotMatch(await tip(), /file/);
+    assert.match(
+        await page.$eval('#map [data-map-image="0"] summary', (s) => s.textContent),
+        /, Hu-BASIC, 4 files$/);
+    await page.close();
+  });
+
+  // The real Hu-BASIC disk of the fixtures, given to the page where it lies,
+  // and d88info run there on its bare name.
+  const real = resolve(
+      process.env.D88CUT_FIXTURES_DIR ?? join('..', 'shared', 'fixtures'),
+      'real');
+  test('a real Hu-BASIC disk', {skip: !existsSync(real)}, async () => {
+    const file = join(real, 'basic-2d.d88');
+    const {page, shown} = await openWith(file);
+    const info = spawnSync(join(native, 'd88info'), ['basic-2d.d88'], {cwd: real});
+    assert.equal(shown.report, info.stdout.toString('latin1'));
+    const cells = await fileCells(page);
+    const named = (name) =>
+        cells.filter((c) => c.file === name).map((c) => c.where);
+    assert.deepEqual(
+        named('StopTheClock.Bas'), ['2:0', '2:1', '2:2', '2:3', '2:4', '2:5']);
+    assert.deepEqual(
+        named('StopTheClock.Asc'), ['3:0', '3:1', '3:2', '3:3', '3:4', '3:5']);
+    assert.equal(cells.filter((c) => c.file !== '').length, 12);
     await page.close();
   });
 

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// Builds the X1's own structures into images of the test builder, straight
+// from their layout:
+//
+//   boot record (track 0, R1): byte 0 0x01, name 1..13 (blank-padded),
+//     "Sys" 14..16, size 0x12..0x13, load address 0x14..0x15, execution
+//     address 0x16..0x17, date 0x18..0x1D, start sector 0x1E..0x1F
+//   Hu-BASIC FAT (track 0, R15): 01 8F, then one byte per cluster (track
+//     index) 2..79: 0x00 free, 0x02..0x4F the next cluster, 0x80 | (sectors
+//     in use - 1) the last; bytes 80..255 0x8F
+//   Hu-BASIC directory (track 1, R1..R16): 32-byte entries, 0xFF unused:
+//     mode 0, name 1..13, extension 14..16, password 17, size 18..19, load
+//     20..21, execution 22..23, date and time 24..28 (BCD), first cluster
+//     30..31
+//
+// all little-endian.
+
+#ifndef TESTUTIL_X1_BUILDER_H_
+#define TESTUTIL_X1_BUILDER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "testutil/d88_builder.h"
+
+namespace d88test {
+
+struct X1BootRecord {
+  std::string name;  // up to 13 bytes
+  uint16_t size = 0, load = 0, exec = 0;
+  std::string date = std::string(6, '\0');  // 6 bytes
+  uint16_t start_sector = 0;
+};
+
+// Writes `boot` over bytes 0 to 0x1F of R1 of track 0.
+void SetX1BootRecord(ImageBuilder* image, const X1BootRecord& boot);
+
+struct HuEntry {
+  uint8_t mode = 0x01;      // 0x00 deleted, 0xFF unused
+  std::string name;         // up to 13 bytes
+  std::string extension;    // up to 3 bytes
+  uint8_t password = 0x20;  // none
+  uint16_t size = 0, load = 0, exec = 0;
+  std::string date = "\x86\x12\x07\x12\x34";  // 1986-01-07 Tue 12:34
+  uint16_t first_cluster = 0;
+};
+
+// Makes `image`, a 2D disk, an empty Hu-BASIC disk: a FAT with every
+// cluster free and a directory of unused entries.
+void FormatHuBasic(ImageBuilder* image);
+
+// The FAT byte of `cluster` (0 to 255: the whole sector).
+void SetFatByte(ImageBuilder* image, int cluster, uint8_t value);
+
+// Writes `entry` as directory entry `index`, 0 to 127 (R index / 8 + 1,
+// from byte 32 * (index % 8)).
+void SetHuEntry(ImageBuilder* image, int index, const HuEntry& entry);
+
+// Writes `entry` as entry `index`, its first cluster clusters[0], and links
+// `clusters` in the FAT, the last with `last_sectors` (1 to 16) in use.
+void AddHuFile(ImageBuilder* image, int index, HuEntry entry,
+               const std::vector<int>& clusters, int last_sectors);
+
+// An X1 boot disk (the boot program "HuBASIC", 32768 bytes, load 0x1234,
+// exec 0xABCD, from logical sector 33, date bytes all 0) that is a
+// Hu-BASIC disk: a standard 2D image of seed 20 holding, by entry,
+//   0  LOADER.Bin, binary, 8860 bytes, load 0xC000, exec 0xC003, in
+//      clusters 5, 6 and 40, of which 3 sectors are in use
+//   1  OLD.Bas, deleted, its first cluster 5
+//   2  Secret.Bas, mode 0x52 (read-only, hidden, BASIC), size 0, cluster 7
+//      (1 sector)
+//   3  NOTES.Asc, ASCII, size 0, cluster 8 (16 sectors), date bytes all 0
+//   9  SUB, a directory, cluster 9 (1 sector)
+// with the default date of HuEntry but for NOTES.Asc.
+ImageBuilder SampleX1Disk();
+
+}  // namespace d88test
+
+#endif  // TESTUTIL_X1_BUILDER_H_
