@@ -27,6 +27,16 @@ need() {
       DEBIAN_FRONTEND=noninteractive "${install[@]}"; }
 }
 
+# add_architecture ARCH: adds the Debian architecture ARCH to those whose
+# packages dpkg and apt know of, and refreshes apt's lists, where it is not
+# known yet.
+add_architecture() {
+  [ "$1" = "$(dpkg --print-architecture)" ] && return 0
+  dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+  dpkg --add-architecture "$1"
+  apt-get -o DPkg::Lock::Timeout=900 update
+}
+
 # The packages every native build needs.
 need_native() {
   need cmake:cmake g++:g++ make:make libgtest-dev rapidjson-dev nlohmann-json3-dev libarchive-dev

@@ -4,11 +4,7 @@
 // are compared byte for byte, and nothing may be left behind.
 
 #include <sys/stat.h>
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -510,21 +506,21 @@ TEST_F(D88InfoTest, SeveralFilesOneMissing) {
 
 TEST_F(D88InfoTest, StandardOutputThatCannotBeWritten) {
 #ifdef _WIN32
-  GTEST_SKIP() << "needs /dev/full and a POSIX shell";
+  GTEST_SKIP() << "needs /dev/full and pseudo-terminals";
 #else
   struct stat info;
   if (stat("/dev/full", &info) != 0) GTEST_SKIP() << "no /dev/full";
   ASSERT_TRUE(d88test::WriteFile(dir_ / "in.d88", d88test::SampleFile()));
-  for (const char* option : {"", "--json "}) {
-    SCOPED_TRACE(option);
-    const std::string command = "cd '" + dir_.path() + "' && '" +
-                                D88INFO_BINARY + "' " + option +
-                                "in.d88 >/dev/full 2>err.txt";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(d88test::ReadFile(dir_ / "err.txt"),
-              "d88info: cannot write standard output\n");
+  d88test::RunOptions full;
+  full.stdout_path = "/dev/full";
+  const std::vector<std::vector<std::string> > full_lines = {
+      {"d88info", "in.d88"}, {"d88info", "--json", "in.d88"}};
+  for (const std::vector<std::string>& line : full_lines) {
+    SCOPED_TRACE(line[1]);
+    const d88test::RunResult result =
+        d88test::Run(D88INFO_BINARY, line, dir_.path(), full);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "d88info: cannot write standard output\n");
   }
   // On a terminal whose other side has closed the lines fail as they are
   // written, and the final flush has nothing left to fail on.

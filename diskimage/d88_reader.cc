@@ -67,11 +67,7 @@ bool D88Reader::OpenStream(std::FILE* stream, const char* name) {
   Close();
   if (stream == nullptr) return false;
   file_ = stream;
-  if (std::fseek(file_, 0, SEEK_END) == 0) {
-    const long end = std::ftell(file_);
-    if (end >= 0) file_size_ = end;
-  }
-  file_pos_ = -1;
+  file_size_ = StreamSize();
   // The name and the size tell a raw 2D image; the rest is D88.
   ImageFormat format = ImageFormat::kD88;
   if (IsRaw2DFile(name, file_size_)) {

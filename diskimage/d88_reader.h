@@ -628,6 +628,9 @@ class D88Reader {
     return window_.get() + (pos - window_start_);
   }
   bool SeekTo(int64_t pos);
+  // The size of the open stream, found at its end; -1 when the stream
+  // cannot tell it.  Where the stream stands afterwards is not known.
+  int64_t StreamSize();
 
   // The file offset at which the records of `track` probably end: the next
   // larger track offset of the table, or the image's end.

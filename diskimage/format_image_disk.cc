@@ -100,9 +100,7 @@ bool D88Reader::SelectImageDiskImage() {
   std::memset(image_name_, 0, sizeof(image_name_));
 
   // The file is read anew: its size, and the whole of it when it is small.
-  int64_t size = -1;
-  if (std::fseek(file_, 0, SEEK_END) == 0) size = std::ftell(file_);
-  file_pos_ = -1;
+  const int64_t size = StreamSize();
   if (size >= 0 && size <= kImageDiskHoldSize) HoldFile(size);
   disk_size_ =
       size < 0 ? 0 : static_cast<int>(std::min<int64_t>(size, INT32_MAX));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "diskimage/d88_reader.h"
@@ -16,6 +17,13 @@ namespace {
 // Bytes read at once, at least, by a walk that goes to a track's end or a
 // lookup outside a span: the next tracks are likely to be walked too.
 constexpr int64_t kReadChunk = 128 * 1024;
+
+#ifndef _WIN32
+// Steps of LONG_MAX bytes back from a stream's end that StreamSize takes at
+// most where ftell cannot tell the end itself: files of up to 2 TiB where
+// long is 32 bits.
+constexpr int kMaxSizeSteps = 1024;
+#endif
 
 }  // namespace
 
@@ -30,6 +38,30 @@ bool D88Reader::SeekTo(int64_t pos) {
   }
   file_pos_ = ok ? pos : -1;
   return ok;
+}
+
+int64_t D88Reader::StreamSize() {
+  file_pos_ = -1;
+#ifdef _WIN32
+  // Windows' ftell gives a position past 4 GiB modulo 2^32, with nothing
+  // to tell it from a true one: its C library's 64-bit calls find the end.
+  if (_fseeki64(file_, 0, SEEK_END) != 0) return -1;
+  return _ftelli64(file_);
+#else
+  if (std::fseek(file_, 0, SEEK_END) != 0) return -1;
+  // Where long is 32 bits, ftell cannot tell a position past 2 GiB: the
+  // stream steps back from its end until it can, and the steps count too.
+  // A directory may say its end is at 2^63 - 1: after kMaxSizeSteps steps
+  // the size is not known.
+  int64_t stepped = 0;
+  for (int step = 0;; ++step) {
+    const long pos = std::ftell(file_);
+    if (pos >= 0) return stepped + pos;
+    if (step == kMaxSizeSteps) return -1;
+    if (std::fseek(file_, -LONG_MAX, SEEK_CUR) != 0) return -1;
+    stepped += LONG_MAX;
+  }
+#endif
 }
 
 int D88Reader::Fetch(int64_t pos, int size, int64_t ahead, int track) {

@@ -61,6 +61,27 @@ std::string WriteIn(const TempDir& dir, const std::string& name,
   return WriteFile(path, bytes) ? path : std::string();
 }
 
+bool WriteSparseFile(
+    const std::string& path, int64_t size,
+    const std::vector<std::pair<int64_t, std::string>>& pieces) {
+  std::error_code error;
+  if (WriteFile(path, "")) {
+    fs::resize_file(path, static_cast<std::uintmax_t>(size), error);
+  }
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  for (const auto& [offset, bytes] : pieces) {
+    file.seekp(static_cast<std::streamoff>(offset));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  file.close();
+  if (!error && file.good() &&
+      fs::file_size(path, error) == static_cast<std::uintmax_t>(size)) {
+    return true;
+  }
+  ADD_FAILURE() << "cannot write the sparse file " << path;
+  return false;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in),
@@ -84,6 +105,35 @@ std::map<std::string, std::string> DirContents(const std::string& dir) {
 
 #ifndef _WIN32
 namespace {
+
+// The words that start one of this build's programs before its own path:
+// the emulator of a cross-build and its options (cmake/cross-tests.cmake),
+// none where the programs run as they are.
+#ifndef D88CUT_TEST_EMULATOR
+#define D88CUT_TEST_EMULATOR
+#endif
+const std::vector<std::string> kEmulator = {D88CUT_TEST_EMULATOR};
+
+// What a child executes: the file, and the argument vector it gets.
+struct Command {
+  std::string file;
+  std::vector<std::string> argv;
+};
+
+// `program` with `argv`, through the emulator unless `host_program`; qemu
+// takes the program's argv[0] as "-0 NAME".
+Command StartCommand(const std::string& program,
+                     const std::vector<std::string>& argv, bool host_program) {
+  if (host_program || kEmulator.empty()) return {program, argv};
+  Command command{kEmulator[0], kEmulator};
+  command.argv.push_back("-0");
+  command.argv.push_back(argv.empty() ? std::string() : argv[0]);
+  command.argv.push_back(program);
+  if (!argv.empty()) {
+    command.argv.insert(command.argv.end(), argv.begin() + 1, argv.end());
+  }
+  return command;
+}
 
 // A pseudo-terminal whose output processing is off, so that the master side
 // reads exactly the bytes written to the slave side.  Both descriptors are
@@ -161,8 +211,9 @@ RunResult Run(const std::string& program, const std::vector<std::string>& argv,
     return result;
   }
 
+  const Command command = StartCommand(program, argv, options.host_program);
   std::vector<char*> args;
-  for (const std::string& arg : argv)
+  for (const std::string& arg : command.argv)
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   // The caller's environment but for LC_ALL, or the one the options give.
@@ -216,7 +267,7 @@ RunResult Run(const std::string& program, const std::vector<std::string>& argv,
         _exit(127);
       }
     }
-    execve(program.c_str(), args.data(), environment.data());
+    execve(command.file.c_str(), args.data(), environment.data());
     _exit(127);
   }
   // The child holds the slave sides now; the master sides read what it

@@ -4,8 +4,10 @@
 #ifndef TESTUTIL_TEST_FILES_H_
 #define TESTUTIL_TEST_FILES_H_
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace d88test {
@@ -36,6 +38,13 @@ class TempDir {
 // stops a caller at its ASSERT on opening it.
 std::string WriteIn(const TempDir& dir, const std::string& name,
                     const std::string& bytes);
+// Makes `path` a file of `size` bytes, zeros but for `pieces`, each written
+// at its offset: a hole where the file system has them, so that a file of
+// gigabytes takes a few blocks.  On failure records a test failure naming
+// the path and returns false.
+[[nodiscard]] bool WriteSparseFile(
+    const std::string& path, int64_t size,
+    const std::vector<std::pair<int64_t, std::string>>& pieces);
 // The whole file; an empty string when it cannot be read.
 std::string ReadFile(const std::string& path);
 
@@ -55,7 +64,7 @@ struct RunOptions {
   // Bytes a file written by the child may hold (RLIMIT_FSIZE), with SIGXFSZ
   // ignored, so that writes past it fail with EFBIG; -1 for no limit.  The
   // captured output streams count too: keep it above what they receive.
-  long file_size_limit = -1;
+  int64_t file_size_limit = -1;
   // The child's umask; -1 to inherit the caller's.
   int umask = -1;
   // A path that standard output is opened on instead of being captured
@@ -78,11 +87,20 @@ struct RunOptions {
   // writes does not depend on the locale of whoever runs the tests.
   bool use_environment = false;
   std::vector<std::string> environment;
+  // The program is one of the build machine's (an archiver, an ImageDisk
+  // converter), not of this build: a cross-build's emulator does not start
+  // it.
+  bool host_program = false;
 };
 
 // Runs `program` with the argument vector `argv` (argv[0] included; may be
 // empty) in the working directory `cwd`, with standard input empty, and
 // captures both output streams.
+//
+// In a cross-build whose programs run under an emulator (qemu-user), the
+// program is started through it, unless options.host_program; an empty
+// argv then gives the child an empty argv[0], as the emulator cannot start
+// a program without one.
 //
 // On Windows the child is started with CreateProcessW (strings are UTF-8);
 // argv[0] is its command line's first word, and an empty argv still gives

@@ -139,9 +139,13 @@ TEST(ArchiveNamesTest, ContentDecidesTogetherWithTheName) {
 
 #if D88CUT_READS_ARCHIVES
 
-// Runs a shell command in `dir`, failing the test when it fails.
+// Runs a shell command of the build machine in `dir`, failing the test when
+// it fails.
 void Shell(const TempDir& dir, const std::string& command) {
-  const RunResult result = RunIn(dir, "/bin/sh", {"sh", "-c", command});
+  d88test::RunOptions options;
+  options.host_program = true;
+  const RunResult result =
+      d88test::Run("/bin/sh", {"sh", "-c", command}, dir.path(), options);
   ASSERT_EQ(result.exit_status, 0) << command << "\n" << result.err;
 }
 
@@ -279,14 +283,18 @@ TEST_F(ArchiveTest, ProblemsAreReportedAndTheOtherMembersDone) {
   ExpectCut("enc.zip", 1, d88test::kDiskBMessage,
             "d88cut: enc.zip: a.d88: encrypted; not read\n", false);
 
-  // A member that states 300 MiB (a sparse file, stored sparse), then Disk A.
+  // Members that state 300 MiB and 2^32 + 688 bytes (sparse files, stored
+  // sparse), then Disk A.  The second is 688 bytes modulo 2^32, the size of
+  // a 32-bit size_t.
   ASSERT_NO_FATAL_FAILURE(
       Shell(dir_,
-            "truncate -s 300M big.d88 && tar -cSf big.tar big.d88 a.d88 && "
-            "rm big.d88"));
+            "truncate -s 300M big.d88 && truncate -s 4294967984 huge.d88 && "
+            "tar -cSf big.tar big.d88 huge.d88 a.d88 && rm big.d88 huge.d88"));
   ExpectCut("big.tar", 1,
             std::string(d88test::kDiskAMessage) + d88test::kCuttingAll,
             "d88cut: big.tar: big.d88: 314572800 bytes, over the limit of "
+            "268435456 bytes; not read\n"
+            "d88cut: big.tar: huge.d88: 4294967984 bytes, over the limit of "
             "268435456 bytes; not read\n",
             true);
   Shell(dir_, "rm -f PROG1 PROG2 OPMDRV NORMAL SASURAI POCO");

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -489,7 +490,7 @@ TEST(D88CutReplaceTest, WhatStandsUnderEachName) {
     // Makes what stands under the names before the run: `here` is the work
     // directory, `outside` another one.
     std::function<void(const TempDir& here, const TempDir& outside)> setup;
-    long file_size_limit;
+    int64_t file_size_limit;
     int exit_status;
     std::string err;
     std::map<std::string, std::string> files;    // left in the work directory

@@ -95,6 +95,7 @@ TEST_F(ImageDiskInteropTest, ADiskWrittenByDsktransCutsAsItsD88Twin) {
   d88test::RunOptions options;
   options.use_environment = true;
   options.environment = {"HOME=" + home.path()};
+  options.host_program = true;
   const RunResult written =
       d88test::Run(dsktrans,
                    {"dsktrans", "-itype", "raw", "-format", "x1-2d", "-otype",
@@ -115,9 +116,11 @@ TEST_F(ImageDiskInteropTest, OurImageDiskConvertsWithFloptoolToTheRawTwin) {
   plain.compress = false;
   ASSERT_EQ(d88test::ImageDisk(disk_, plain).size() - imd.size(), 2u * 255);
   ASSERT_TRUE(d88test::WriteFile(dir_ / "disk.imd", imd));
+  d88test::RunOptions options;
+  options.host_program = true;
   const RunResult converted = d88test::Run(
       floptool, {"floptool", "flopconvert", "imd", "2d", "disk.imd", "disk.2d"},
-      dir_.path());
+      dir_.path(), options);
   ASSERT_EQ(converted.exit_status, 0) << converted.out << converted.err;
   EXPECT_TRUE(d88test::ReadFile(dir_ / "disk.2d") == disk_.BuildRaw2D());
   ExpectSameCut(Cut(dir_, "disk.2d"), twin_);

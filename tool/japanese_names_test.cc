@@ -181,9 +181,13 @@ const char kMemberLine[] = "member: \\x83T\\x83\\x93\\x83v\\x83\\x8B.d88\n";
 const char kMemberText[] =
     "\xE3\x82\xB5\xE3\x83\xB3\xE3\x83\x97\xE3\x83\xAB.d88";
 
+// Runs a shell command of the build machine in `dir`, failing the test when
+// it fails.
 void Shell(const TempDir& dir, const std::string& command) {
+  RunOptions options;
+  options.host_program = true;
   const RunResult result =
-      d88test::Run("/bin/sh", {"sh", "-c", command}, dir.path());
+      d88test::Run("/bin/sh", {"sh", "-c", command}, dir.path(), options);
   ASSERT_EQ(result.exit_status, 0) << command << "\n" << result.err;
 }
 
