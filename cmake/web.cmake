@@ -34,13 +34,13 @@ if(EMSCRIPTEN)
   # Each program stays a plain command: an ES module exporting a factory,
   # run by callMain on the in-memory file system in the page's worker; the
   # runtime exits after main, which flushes standard output and standard
-  # error.
+  # error.  ENV lets the worker give a run its locale.
   foreach(tool d88cut d88info)
     set_target_properties(${tool} PROPERTIES
       RUNTIME_OUTPUT_DIRECTORY ${D88CUT_SITE_DIR})
     target_link_options(${tool} PRIVATE
       -sENVIRONMENT=web,worker -sMODULARIZE=1 -sEXPORT_ES6=1 -sINVOKE_RUN=0
-      -sEXIT_RUNTIME=1 -sEXPORTED_RUNTIME_METHODS=callMain,FS)
+      -sEXIT_RUNTIME=1 -sEXPORTED_RUNTIME_METHODS=callMain,FS,ENV)
   endforeach()
   set(d88cut_site_sources index.html app.js archive.js archive_results.js
       downloads.js map.js status.js tool_runner.js tool_worker.js style.css

@@ -11,6 +11,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <dlfcn.h>
+#include <locale.h>
 
 #if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "tool/archive_input.h"
 
@@ -29,6 +31,7 @@ namespace {
   X(archive_entry_filetype)            \
   X(archive_entry_is_data_encrypted)   \
   X(archive_entry_pathname)            \
+  X(archive_entry_pathname_w)          \
   X(archive_entry_size)                \
   X(archive_entry_size_is_set)         \
   X(archive_errno)                     \
@@ -38,6 +41,7 @@ namespace {
   X(archive_read_new)                  \
   X(archive_read_next_header)          \
   X(archive_read_open_filename)        \
+  X(archive_read_set_format_option)    \
   X(archive_read_support_filter_bzip2) \
   X(archive_read_support_filter_gzip)  \
   X(archive_read_support_filter_xz)    \
@@ -120,6 +124,12 @@ void SupportKind(struct archive* archive, ArchiveKind kind) {
       break;
     case ArchiveKind::kLzh:
       lib->archive_read_support_format_lha(archive);
+      // The library turns an LZH header's name into Unicode from a
+      // character set (the locale's, where the header names none), and
+      // refuses the header where it cannot: read as ISO-8859-1, every name
+      // comes through, one code point for each of its bytes (MemberName).
+      lib->archive_read_set_format_option(archive, "lha", "hdrcharset",
+                                          "ISO-8859-1");
       break;
     case ArchiveKind::k7z:
       lib->archive_read_support_format_7zip(archive);
@@ -205,6 +215,59 @@ bool ReadMemberData(struct archive* archive, ArchiveMember* member) {
   return true;
 }
 
+// The name of the current entry as the archive holds it.  An LZH name was
+// read as ISO-8859-1 (SupportKind), so that each code point is one of its
+// bytes; where the header itself says in which character set its names
+// are (UTF-16, or a code page), the library reads it so, a code point past
+// 0xFF shows it, and the name is that text in UTF-8, the form every other
+// kind gives for a name stored as Unicode.
+std::string MemberName(struct archive_entry* entry, ArchiveKind kind) {
+  const char* name = lib->archive_entry_pathname(entry);
+  if (kind != ArchiveKind::kLzh) return name != nullptr ? name : "";
+  const wchar_t* wide = lib->archive_entry_pathname_w(entry);
+  if (wide == nullptr) return "";
+  std::string bytes;
+  for (const wchar_t* c = wide; *c != L'\0'; ++c) {
+    if (static_cast<unsigned long>(*c) > 0xFF) {
+      return name != nullptr ? name : "";
+    }
+    bytes.push_back(static_cast<char>(*c));
+  }
+  return bytes;
+}
+
+// Lets the calling thread convert names with a UTF-8 locale for as long as it
+// lives, and gives it back its own locale afterwards.  libarchive converts
+// names stored as Unicode (a zip's flagged UTF-8, 7z, pax) into the thread's
+// locale, which in these programs is "C", where no character past ASCII
+// converts: in C.UTF-8 every one does, and a name without a character set
+// stays its own bytes.  Where the system has no C.UTF-8, or no locale
+// objects (LC_CTYPE_MASK), nothing changes.
+#ifdef LC_CTYPE_MASK
+class Utf8Names {
+ public:
+  Utf8Names()
+      : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {
+    if (utf8_ != static_cast<locale_t>(0)) previous_ = uselocale(utf8_);
+  }
+  ~Utf8Names() {
+    if (utf8_ == static_cast<locale_t>(0)) return;
+    uselocale(previous_);
+    freelocale(utf8_);
+  }
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+
+ private:
+  locale_t utf8_;
+  locale_t previous_ = static_cast<locale_t>(0);
+};
+#else
+struct Utf8Names {
+  Utf8Names() {}
+};
+#endif
+
 // Opens the member's bytes in `reader` under the member's name.
 bool OpenInReader(const ArchiveMember& member, diskimage::D88Reader* reader) {
   // An empty member is an empty stream (glibc takes a size of 0), which
@@ -225,6 +288,7 @@ ArchiveWalk WalkArchive(
     walk.damage = kLibraryMissingText + load_error;
     return walk;
   }
+  const Utf8Names utf8_names;
   struct archive* archive = lib->archive_read_new();
   if (archive == nullptr) {
     walk.damage = "damaged archive: out of memory";
@@ -245,14 +309,17 @@ ArchiveWalk WalkArchive(
     // A warning (a name in a character set the locale cannot show, say)
     // leaves the entry usable; anything else (a retry too) ends the walk.
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
-      walk.damage = index == 0 ? "damaged archive: "
-                               : "damaged archive after " + last_name + ": ";
+      walk.damage = index == 0 ? "damaged archive: " : "damaged archive after ";
+      if (index > 0) {
+        walk.damage_member_at = walk.damage.size();
+        walk.damage_member = last_name;
+        walk.damage += last_name + ": ";
+      }
       walk.damage += LibraryError(archive);
       break;
     }
     ArchiveMember member;
-    const char* name = lib->archive_entry_pathname(entry);
-    member.name = name != nullptr ? name : "";
+    member.name = MemberName(entry, kind);
     last_name = member.name;
     member.stated_size = lib->archive_entry_size_is_set(entry)
                              ? lib->archive_entry_size(entry)
@@ -277,8 +344,10 @@ ArchiveWalk WalkArchive(
     reader->Open(nullptr);
     if (!readable) {
       // The member's own message said what the library met.
-      walk.damage =
-          "damaged archive: nothing after " + last_name + " can be read";
+      walk.damage = "damaged archive: nothing after ";
+      walk.damage_member_at = walk.damage.size();
+      walk.damage_member = last_name;
+      walk.damage += last_name + " can be read";
       break;
     }
   }

@@ -9,8 +9,8 @@
 import {describeArchive} from './status.js';
 
 const ascii = new TextEncoder();
-// d88info's report is ASCII, d88cut's messages Shift_JIS.
-const shiftJis = new TextDecoder('shift_jis');
+// d88info's report is UTF-8 (tool_worker.js), d88cut's messages Shift_JIS.
+const utf8 = new TextDecoder();
 
 function join(parts) {
   const all = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
@@ -47,9 +47,9 @@ export function archiveResults(name, members, results) {
     } else {
       const {info, cut} = results[next++];
       // The report of the file, under the archive's name and the member's.
-      const text = shiftJis.decode(info.stdout);
+      const text = utf8.decode(info.stdout);
       blocks.push(head + text.slice(text.indexOf('\n') + 1));
-      infoErrors.push(shiftJis.decode(info.stderr));
+      infoErrors.push(utf8.decode(info.stderr));
       cutOut.push(cut.stdout);
       cutErr.push(cut.stderr);
       if (cut.status !== 0) status = 1;

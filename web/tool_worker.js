@@ -96,12 +96,15 @@ function placeFile(FS, name, bytes) {
   FS.close(stream);
 }
 
-// A fresh instance of `tool`, not run yet: {instance, exitStatus()}.
-async function newInstance(tool) {
+// A fresh instance of `tool`, not run yet, whose environment holds
+// `environment` too: {instance, exitStatus()}.
+async function newInstance(tool, environment = {}) {
   const compiled = await tool.module;
   let exitStatus = null;
   const instance = await tool.factory({
     noInitialRun: true,
+    // Before the runtime reads its environment.
+    preRun: [(module) => Object.assign(module.ENV, environment)],
     instantiateWasm(imports, receive) {
       WebAssembly.instantiate(compiled, imports)
           .then((wasm) => receive(wasm, compiled));
@@ -155,9 +158,12 @@ async function examine(id, name, bytes, first) {
       await runTool(first, name, bytes, ['--json', ...infoArgs], inFolder);
   post({json}, buffersOf(json));
 
+  // The text report as in a UTF-8 locale: Japanese names get their text
+  // after their escaped form.
   post({step: 'report'});
   const info = await runTool(
-      newInstance(tools.d88info), name, bytes, infoArgs, inFolder);
+      newInstance(tools.d88info, {LC_ALL: 'C.UTF-8'}), name, bytes, infoArgs,
+      inFolder);
   post({info}, buffersOf(info));
 
   post({step: 'cut'});
