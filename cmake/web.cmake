@@ -40,7 +40,8 @@ if(EMSCRIPTEN)
   # Each module stays a plain program: an ES module exporting a factory,
   # run by callMain on the in-memory file system in the page's worker; the
   # runtime exits after main, which flushes standard output and standard
-  # error.  The page asks it whether a file is an archive with ccall.
+  # error.  The page asks it whether a file is an archive with ccall; ENV
+  # lets the worker give a run its locale.
   add_library(d88cut_archive_none STATIC tool/archive_input.cc
                                          tool/archive_none.cc)
   target_link_libraries(d88cut_archive_none PUBLIC diskimage
@@ -60,7 +61,7 @@ if(EMSCRIPTEN)
     target_link_options(${target} PRIVATE
       -sENVIRONMENT=web,worker -sMODULARIZE=1 -sEXPORT_ES6=1 -sINVOKE_RUN=0
       -sEXIT_RUNTIME=1 -sEXPORTED_FUNCTIONS=_main,_d88tools_is_archive
-      -sEXPORTED_RUNTIME_METHODS=callMain,FS,ccall)
+      -sEXPORTED_RUNTIME_METHODS=callMain,FS,ENV,ccall)
     list(APPEND d88cut_web_modules ${target})
   endforeach()
   # A member is read into memory, up to 256 MiB of it, as on the command

@@ -22,6 +22,7 @@
 #include "d88info/text_report.h"
 #include "tool/archive_input.h"
 #include "tool/command_line.h"
+#include "tool/console_text.h"
 #include "tool/cut_table.h"
 #include "tool/standard_output.h"
 #include "tool/version.h"
@@ -87,10 +88,11 @@ Options ParseOptions(int argc, char** argv) {
 }
 
 // Where the report goes: the JSON document when `json` is not null, else
-// text.
+// text; the problems go to standard error through `messages`.
 struct Output {
   JsonReport* json = nullptr;
   TextReport text;
+  MessageStreams messages;
 };
 
 // Reports the file g_reader has open, `path` or its archive member
@@ -109,10 +111,20 @@ void ReportSurveyed(const char* path, const std::string* member,
     if (out->json != nullptr) {
       out->json->Image(image);
     } else {
-      PutImage(image);
+      out->text.Image(image);
     }
   }
   if (out->json != nullptr) out->json->EndFile();
+}
+
+// Writes "d88info: PATH: TEXT" on standard error, the member's name that
+// stands in TEXT from `member_at` on (npos: none) in the stream's form.
+void PutProblem(const char* path, const std::string& text,
+                const std::string& member, size_t member_at, Output* out) {
+  const std::string prefix = std::string("d88info: ") + path + ": ";
+  out->messages.WriteWithName(
+      stderr, prefix + text + "\n", member,
+      member_at == std::string::npos ? member_at : prefix.size() + member_at);
 }
 
 // Reports `problem` with `path` (and `member`) on standard error, and as an
@@ -120,10 +132,9 @@ void ReportSurveyed(const char* path, const std::string* member,
 void ReportProblem(const char* path, const std::string* member,
                    const std::string& problem, Output* out) {
   if (member != nullptr) {
-    std::fprintf(stderr, "d88info: %s: %s: %s\n", path, member->c_str(),
-                 problem.c_str());
+    PutProblem(path, *member + ": " + problem, *member, 0, out);
   } else {
-    std::fprintf(stderr, "d88info: %s: %s\n", path, problem.c_str());
+    PutProblem(path, problem, "", std::string::npos, out);
   }
   if (out->json != nullptr) out->json->Problem(path, member, problem);
 }
@@ -161,7 +172,8 @@ bool ReportArchive(const char* path, ArchiveKind kind, Survey* survey,
       });
   const std::string problem = ArchiveProblem(walk);
   if (!problem.empty()) {
-    ReportProblem(path, nullptr, problem, out);
+    PutProblem(path, problem, walk.damage_member, walk.damage_member_at, out);
+    if (out->json != nullptr) out->json->Problem(path, nullptr, problem);
     return false;
   }
   return all_read;

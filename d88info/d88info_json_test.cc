@@ -72,7 +72,7 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
 
   const json doc = json::parse(out.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
-  EXPECT_EQ(doc["format_version"], 3);
+  EXPECT_EQ(doc["format_version"], 4);
   EXPECT_EQ(doc["input_formats"], json::parse(R"js([
               {"name": "D88", "called": "a D88 file", "name_ends_in": null,
                "size": null, "starts_with": null},
@@ -95,8 +95,11 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
   // The file and image lines of the text, written again from the JSON.
   ASSERT_EQ(file["images"].size(), 1u);
   const json& image = file["images"][0];
-  EXPECT_EQ(image["name"],
-            json({{"text", "DISK\\x5C\\x82\\xA0"}, {"hex", "4449534B5C82A0"}}));
+  // The name is Shift_JIS: its text, DISK\あ, in UTF-8 beside the bytes.
+  EXPECT_EQ(image["name"], json({{"text", "DISK\\x5C\\x82\\xA0"},
+                                 {"hex", "4449534B5C82A0"},
+                                 {"shift_jis", "DISK\\\xE3\x81\x82"}}));
+  EXPECT_EQ(image["boot_record"]["label"].count("shift_jis"), 0u);
   EXPECT_EQ(image["boot_record"]["label"]["text"], "MOLUVINE:X1  Sys");
   EXPECT_EQ(image["write_protected"], true);
   char media[64];

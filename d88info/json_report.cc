@@ -9,13 +9,14 @@
 #include "d88info/text_pieces.h"
 #include "rapidjson/encodings.h"
 #include "rapidjson/memorystream.h"
+#include "tool/shift_jis.h"
 
 namespace {
 
 // The version of the document's layout: 2 added the input formats and each
-// cut's pieces, 3 the boot program and the files of a Hu-BASIC disk.  A
-// document without the field is of version 1.
-constexpr int kFormatVersion = 3;
+// cut's pieces, 3 the boot program and the files of a Hu-BASIC disk, 4 the
+// text of names in Shift_JIS.  A document without the field is of version 1.
+constexpr int kFormatVersion = 4;
 
 // Takes what a UTF-8 check writes out.
 struct Discard {
@@ -99,13 +100,19 @@ void JsonReport::Text(const std::string& text) {
 }
 
 // Bytes that may not be printable ASCII: the escaped text of the text
-// report, and every byte in hexadecimal.
-void JsonReport::Bytes(const std::string& bytes) {
+// report, every byte in hexadecimal, and for a name (an image name, a boot
+// label, a member's name) that is Shift_JIS its text.
+void JsonReport::Bytes(const std::string& bytes, bool name) {
   writer_.StartObject();
   Key("text");
   Text(Escaped(bytes));
   Key("hex");
   Text(Hex(bytes));
+  const std::string text = name ? ShiftJisName(bytes) : std::string();
+  if (!text.empty()) {
+    Key("shift_jis");
+    Text(text);
+  }
   writer_.EndObject();
 }
 
@@ -117,7 +124,7 @@ void JsonReport::Entry(const char* path, const std::string* member) {
   Bytes(path);
   if (member != nullptr) {
     Key("member");
-    Bytes(*member);
+    Bytes(*member, true);
   }
 }
 
@@ -300,7 +307,7 @@ void JsonReport::BootRecordOf(const ImageSurvey& image) {
                                               : image.boot_got);
   Key("label");
   if (image.boot == BootRecord::kRead) {
-    Bytes(image.label);
+    Bytes(image.label, true);
   } else {
     writer_.Null();
   }
@@ -523,7 +530,7 @@ void JsonReport::Image(const ImageSurvey& image) {
     Key("write_protected");
     writer_.Bool(image.write_protect == diskimage::kWriteProtected);
     Key("name");
-    Bytes(image.name);
+    Bytes(image.name, true);
     if (image.format == diskimage::ImageFormat::kImageDisk) {
       Key("comment");
       Bytes(image.comment);

@@ -84,7 +84,7 @@ class JsonReport {
   }
   void Name(const char* name) { writer_.Plain(name, std::strlen(name)); }
   void Text(const std::string& text);
-  void Bytes(const std::string& bytes);
+  void Bytes(const std::string& bytes, bool name = false);
   void Entry(const char* path, const std::string* member);
   void Findings(const std::vector<Finding>& findings);
   void Track(const TrackSurvey& track);

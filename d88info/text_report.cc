@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "d88info/text_pieces.h"
+#include "tool/shift_jis.h"
 
 namespace {
 
@@ -150,11 +151,27 @@ void PutFinding(int image, const Finding& finding) {
 
 }  // namespace
 
+void TextReport::PutText(const std::string& field) {
+  if (!form_decided_) {
+    form_ = ReportTextForm(stdout);
+    form_decided_ = true;
+  }
+  if (form_ == TextForm::kShiftJis) return;
+  const std::string text = ShiftJisName(field);
+  if (text.empty()) return;
+  const std::string shown = " (" + text + ")";
+  WriteUtf8OrBytes(stdout, form_, shown, shown);
+}
+
 void TextReport::BeginEntry(const char* path, const std::string* member) {
   if (wrote_entry_) std::putchar('\n');
   wrote_entry_ = true;
   std::printf("file: %s\n", Escaped(path, std::strlen(path)).c_str());
-  if (member != nullptr) std::printf("member: %s\n", Escaped(*member).c_str());
+  if (member != nullptr) {
+    std::printf("member: %s", Escaped(*member).c_str());
+    PutText(*member);
+    std::putchar('\n');
+  }
 }
 
 void TextReport::File(const FileSurvey& file) {
@@ -170,7 +187,7 @@ void TextReport::File(const FileSurvey& file) {
 
 void TextReport::PassedOver() { std::puts("passed over: not a disk image"); }
 
-void PutImage(const ImageSurvey& image) {
+void TextReport::Image(const ImageSurvey& image) {
   std::printf("\nimage %d\n  offset: %d\n", image.index, image.offset);
   if (!image.header_read) {
     std::puts("  header: unreadable");
@@ -181,7 +198,9 @@ void PutImage(const ImageSurvey& image) {
               MediaName(image.media_type));
   std::printf("  write protect: 0x%02X (%s)\n", image.write_protect,
               WriteProtectName(image.write_protect));
-  std::printf("  name: \"%s\"\n", Escaped(image.name).c_str());
+  std::printf("  name: \"%s\"", Escaped(image.name).c_str());
+  PutText(image.name);
+  std::putchar('\n');
   if (image.format == diskimage::ImageFormat::kImageDisk) {
     std::printf("  comment: \"%s\"\n", Escaped(image.comment).c_str());
   }
@@ -191,7 +210,9 @@ void PutImage(const ImageSurvey& image) {
   }
   switch (image.boot) {
     case BootRecord::kRead:
-      std::printf("  boot label: \"%s\"\n", Escaped(image.label).c_str());
+      std::printf("  boot label: \"%s\"", Escaped(image.label).c_str());
+      PutText(image.label);
+      std::putchar('\n');
       break;
     case BootRecord::kShort:
       std::printf(

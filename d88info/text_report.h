@@ -9,9 +9,14 @@
 
 #include "d88info/survey.h"
 #include "diskimage/d88_reader.h"
+#include "tool/console_text.h"
 
 // The lines of one entry of the report, a file or a member of an archive,
-// set apart from the one before by a blank line.
+// set apart from the one before by a blank line.  A name, a boot label or
+// a member's name that is Shift_JIS (tool/shift_jis.h) is followed by its
+// text, " (TEXT)", where the report's stream carries text
+// (ReportTextForm: a UTF-8 locale, a Windows console); elsewhere every byte
+// is as the escaped form alone gives it.
 class TextReport {
  public:
   // Starts an entry: the file's path and, for an archive member, the
@@ -22,14 +27,20 @@ class TextReport {
   // findings of the file as a whole.
   void File(const FileSurvey& file);
 
+  // The lines of an image.
+  void Image(const ImageSurvey& image);
+
   // An archive member that is not a disk image.
   void PassedOver();
 
  private:
-  bool wrote_entry_ = false;
-};
+  // The field's text after its escaped form, where it has one and the
+  // stream carries it.
+  void PutText(const std::string& field);
 
-// The lines of an image.
-void PutImage(const ImageSurvey& image);
+  bool wrote_entry_ = false;
+  bool form_decided_ = false;
+  TextForm form_ = TextForm::kShiftJis;
+};
 
 #endif  // D88INFO_TEXT_REPORT_H_

@@ -17,8 +17,8 @@
 #       OUT/NAME/ what they did: d88cut's streams and exit status (cut.out,
 #       cut.err, cut.status) and the files it left (cut/), d88info's report
 #       (info.out, info.err, info.status) and its --json (json.out,
-#       json.status).  A CR before a line end is dropped, so that the
-#       outputs of two builds compare with diff -r.
+#       json.status), in the caller's locale.  A CR before a line end is
+#       dropped, so that the outputs of two builds compare with diff -r.
 set -euo pipefail
 
 # The Shift_JIS bytes of "サンプル.d88".

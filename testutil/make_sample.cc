@@ -11,6 +11,8 @@
 //                                 see d88test::DamagedDiskA
 //   make_sample --x1 OUTPUT       an X1 boot disk with Hu-BASIC files: see
 //                                 d88test::SampleX1Disk
+//   make_sample --names OUTPUT    an image for each of the names that every
+//                                 build must read alike (shift_jis_names.h)
 
 #include <cstdio>
 #include <cstring>
@@ -18,7 +20,30 @@
 
 #include "testutil/d88_builder.h"
 #include "testutil/imd_builder.h"
+#include "testutil/shift_jis_names.h"
 #include "testutil/x1_builder.h"
+
+namespace {
+
+using d88test::ImageBuilder;
+
+// One image for each name of kShiftJisNames, in order: the name's bytes in
+// both the image's name, which ends at its first NUL, and the boot label,
+// filled to its 16 bytes with NULs.
+std::string NamesFile() {
+  std::string file;
+  int seed = 40;
+  for (const d88test::ShiftJisNameCase& c : d88test::kShiftJisNames) {
+    ImageBuilder image = ImageBuilder::Standard2D(seed++);
+    std::string label = c.bytes;
+    label.resize(16, '\0');
+    image.SetName(c.bytes).SetBootLabel(label);
+    file += image.Build();
+  }
+  return file;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const char* mode = argc == 3 ? argv[1] : "";
@@ -26,10 +51,11 @@ int main(int argc, char** argv) {
   const bool imd = std::strcmp(mode, "--imd") == 0;
   const bool damaged = std::strcmp(mode, "--damaged") == 0;
   const bool x1 = std::strcmp(mode, "--x1") == 0;
-  if (argc != 2 && !raw && !imd && !damaged && !x1) {
-    std::fprintf(
-        stderr,
-        "usage: make_sample [--raw2d | --imd | --damaged | --x1] OUTPUT\n");
+  const bool names = std::strcmp(mode, "--names") == 0;
+  if (argc != 2 && !raw && !imd && !damaged && !x1 && !names) {
+    std::fprintf(stderr,
+                 "usage: make_sample [--raw2d | --imd | --damaged | --x1 | "
+                 "--names] OUTPUT\n");
     return 1;
   }
   const char* path = argv[argc - 1];
@@ -37,6 +63,7 @@ int main(int argc, char** argv) {
                             : imd ? d88test::ImageDisk(d88test::SampleDiskA())
                             : damaged ? d88test::DamagedDiskA().Build()
                             : x1      ? d88test::SampleX1Disk().Build()
+                            : names   ? NamesFile()
                                       : d88test::SampleFile();
   std::FILE* out = std::fopen(path, "wb");
   if (out == nullptr) {

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -215,8 +216,18 @@ RunResult Run(const std::string& program, const std::vector<std::string>& argv,
   for (const std::string& arg : command.argv)
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  // The caller's environment but for LC_ALL, or the one the options give.
+  std::vector<std::string> variables = options.environment;
+  if (!options.use_environment) {
+    variables = {"LC_ALL=C"};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      if (std::strncmp(*variable, "LC_ALL=", 7) != 0) {
+        variables.push_back(*variable);
+      }
+    }
+  }
   std::vector<char*> environment;
-  for (const std::string& variable : options.environment)
+  for (const std::string& variable : variables)
     environment.push_back(const_cast<char*>(variable.c_str()));
   environment.push_back(nullptr);
 
@@ -256,11 +267,7 @@ RunResult Run(const std::string& program, const std::vector<std::string>& argv,
         _exit(127);
       }
     }
-    if (options.use_environment) {
-      execve(command.file.c_str(), args.data(), environment.data());
-    } else {
-      execv(command.file.c_str(), args.data());
-    }
+    execve(command.file.c_str(), args.data(), environment.data());
     _exit(127);
   }
   // The child holds the slave sides now; the master sides read what it

@@ -82,7 +82,9 @@ struct RunOptions {
   // stdout_path; excludes stdout_terminal.
   bool stdout_hung_up_terminal = false;
   // The child's whole environment, "NAME=VALUE" each, instead of the
-  // caller's; ignored when use_environment is false.
+  // caller's; ignored when use_environment is false.  Without it the child
+  // gets the caller's environment with LC_ALL=C, so that what d88info
+  // writes does not depend on the locale of whoever runs the tests.
   bool use_environment = false;
   std::vector<std::string> environment;
   // The program is one of the build machine's (an archiver, an ImageDisk

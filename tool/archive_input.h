@@ -70,7 +70,9 @@ struct FreeMemory {
 };
 
 struct ArchiveMember {
-  std::string name;     // as the archive gives it, bytes unchanged
+  // As the archive holds it: its own bytes, or UTF-8 where the archive
+  // stores it as Unicode (a zip's UTF-8 flag, 7z, a pax header).
+  std::string name;
   int64_t stated_size;  // the size the archive states; -1 when none
   MemberState state;
   // The member's data, for kImage: `size` bytes at `data`, released with
@@ -89,6 +91,11 @@ struct ArchiveWalk {
   // as text after "PROG: FILE: " (the library's words, and after which
   // member).
   std::string damage;
+  // Where `damage` (and so ArchiveProblem's text) names the member after
+  // which the archive broke: that member's name, which stands in `damage`
+  // from byte damage_member_at on; npos where it names none.
+  std::string damage_member;
+  size_t damage_member_at = std::string::npos;
 };
 
 // Reads the archive `path`, of the `kind` ArchiveKindOfFile found, member by

@@ -12,6 +12,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
 
 #ifdef D88CUT_LIBARCHIVE_SONAME
 #include <dlfcn.h>
@@ -20,13 +21,10 @@
 #include <sys/mman.h>
 #endif
 
-#ifdef __GLIBC__
-#include <locale.h>
-#endif
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "tool/archive_input.h"
@@ -151,6 +149,12 @@ void SupportKind(struct archive* archive, ArchiveKind kind) {
       break;
     case ArchiveKind::kLzh:
       lib->archive_read_support_format_lha(archive);
+      // The library turns an LZH header's name into Unicode from a
+      // character set (the locale's, where the header names none), and
+      // refuses the header where it cannot: read as ISO-8859-1, every name
+      // comes through, one code point for each of its bytes (MemberName).
+      lib->archive_read_set_format_option(archive, "lha", "hdrcharset",
+                                          "ISO-8859-1");
       break;
     case ArchiveKind::k7z:
       lib->archive_read_support_format_7zip(archive);
@@ -236,6 +240,59 @@ bool ReadMemberData(struct archive* archive, ArchiveMember* member) {
   return true;
 }
 
+// The name of the current entry as the archive holds it.  An LZH name was
+// read as ISO-8859-1 (SupportKind), so that each code point is one of its
+// bytes; where the header itself says in which character set its names
+// are (UTF-16, or a code page), the library reads it so, a code point past
+// 0xFF shows it, and the name is that text in UTF-8, the form every other
+// kind gives for a name stored as Unicode.
+std::string MemberName(struct archive_entry* entry, ArchiveKind kind) {
+  const char* name = lib->archive_entry_pathname(entry);
+  if (kind != ArchiveKind::kLzh) return name != nullptr ? name : "";
+  const wchar_t* wide = lib->archive_entry_pathname_w(entry);
+  if (wide == nullptr) return "";
+  std::string bytes;
+  for (const wchar_t* c = wide; *c != L'\0'; ++c) {
+    if (static_cast<unsigned long>(*c) > 0xFF) {
+      return name != nullptr ? name : "";
+    }
+    bytes.push_back(static_cast<char>(*c));
+  }
+  return bytes;
+}
+
+// Lets the calling thread convert names with a UTF-8 locale for as long as it
+// lives, and gives it back its own locale afterwards.  libarchive converts
+// names stored as Unicode (a zip's flagged UTF-8, 7z, pax) into the thread's
+// locale, which in these programs is "C", where no character past ASCII
+// converts: in C.UTF-8 every one does, and a name without a character set
+// stays its own bytes.  Where the system has no C.UTF-8, or no locale
+// objects (LC_CTYPE_MASK), nothing changes.
+#ifdef LC_CTYPE_MASK
+class Utf8Names {
+ public:
+  Utf8Names()
+      : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {
+    if (utf8_ != static_cast<locale_t>(0)) previous_ = uselocale(utf8_);
+  }
+  ~Utf8Names() {
+    if (utf8_ == static_cast<locale_t>(0)) return;
+    uselocale(previous_);
+    freelocale(utf8_);
+  }
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+
+ private:
+  locale_t utf8_;
+  locale_t previous_ = static_cast<locale_t>(0);
+};
+#else
+struct Utf8Names {
+  Utf8Names() {}
+};
+#endif
+
 // Opens the member's bytes in `reader` under the member's name.
 bool OpenInReader(const ArchiveMember& member, diskimage::D88Reader* reader) {
   std::FILE* stream = OpenMemoryStream(member.data.get(), member.size);
@@ -271,74 +328,6 @@ bool ReadMember(struct archive* archive, struct archive_entry* entry,
   return readable;
 }
 
-// The members' names as the archive's bytes.  libarchive's LZH reader turns
-// each name into wide characters with the C library's conversion of the
-// current locale; glibc's C locale takes no byte over 0x7F, so that a name
-// in Shift_JIS (the common case) would end the walk.  With glibc, an LZH
-// archive's names are therefore read as ISO-8859-1, one wide character a
-// byte, in a UTF-8 locale of this thread for the walk, and narrowed back to
-// their bytes.  The other C libraries (MinGW's, musl's) take every byte in
-// the C locale, as the other readers do.
-class NameBytes {
- public:
-  explicit NameBytes(ArchiveKind kind) {
-#ifdef __GLIBC__
-    if (kind != ArchiveKind::kLzh) return;
-    utf8_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    if (utf8_ != static_cast<locale_t>(0)) previous_ = uselocale(utf8_);
-#else
-    (void)kind;
-#endif
-  }
-  ~NameBytes() {
-#ifdef __GLIBC__
-    if (utf8_ == static_cast<locale_t>(0)) return;
-    uselocale(previous_);
-    freelocale(utf8_);
-#endif
-  }
-  NameBytes(const NameBytes&) = delete;
-  NameBytes& operator=(const NameBytes&) = delete;
-
-  // Tells the library how to read the names, after SupportKind.
-  void Configure(struct archive* archive) const {
-    if (Narrowed()) {
-      lib->archive_read_set_format_option(archive, "lha", "hdrcharset",
-                                          "ISO-8859-1");
-    }
-  }
-
-  // The name of `entry`; empty where it has none.
-  std::string Of(struct archive_entry* entry) const {
-    if (Narrowed()) {
-      const wchar_t* wide = lib->archive_entry_pathname_w(entry);
-      std::string bytes;
-      for (; wide != nullptr && *wide != 0; ++wide) {
-        if (static_cast<unsigned long>(*wide) > 0xFF) break;
-        bytes += static_cast<char>(static_cast<unsigned char>(*wide));
-      }
-      if (wide != nullptr && *wide == 0) return bytes;
-      // A name the archive gave in UTF-16: in the locale's UTF-8.
-    }
-    const char* name = lib->archive_entry_pathname(entry);
-    return name != nullptr ? name : "";
-  }
-
- private:
-  bool Narrowed() const {
-#ifdef __GLIBC__
-    return utf8_ != static_cast<locale_t>(0);
-#else
-    return false;
-#endif
-  }
-
-#ifdef __GLIBC__
-  locale_t utf8_ = static_cast<locale_t>(0);
-  locale_t previous_ = static_cast<locale_t>(0);
-#endif
-};
-
 }  // namespace
 
 ArchiveWalk WalkArchive(
@@ -351,14 +340,13 @@ ArchiveWalk WalkArchive(
     walk.damage = kLibraryMissingText + load_error;
     return walk;
   }
-  const NameBytes name_bytes(kind);
+  const Utf8Names utf8_names;
   struct archive* archive = lib->archive_read_new();
   if (archive == nullptr) {
     walk.damage = "damaged archive: out of memory";
     return walk;
   }
   SupportKind(archive, kind);
-  name_bytes.Configure(archive);
   if (lib->archive_read_open_filename(archive, path, kReadChunk) !=
       ARCHIVE_OK) {
     walk.damage = "damaged archive: " + LibraryError(archive);
@@ -373,21 +361,27 @@ ArchiveWalk WalkArchive(
     // A warning (a name in a character set the locale cannot show, say)
     // leaves the entry usable; anything else (a retry too) ends the walk.
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
-      walk.damage = index == 0 ? "damaged archive: "
-                               : "damaged archive after " + last_name + ": ";
+      walk.damage = index == 0 ? "damaged archive: " : "damaged archive after ";
+      if (index > 0) {
+        walk.damage_member_at = walk.damage.size();
+        walk.damage_member = last_name;
+        walk.damage += last_name + ": ";
+      }
       walk.damage += LibraryError(archive);
       break;
     }
     ArchiveMember member;
-    member.name = name_bytes.Of(entry);
+    member.name = MemberName(entry, kind);
     last_name = member.name;
     const bool readable = ReadMember(archive, entry, reader, &member, &walk);
     visit(member);
     reader->Open(nullptr);
     if (!readable) {
       // The member's own message said what the library met.
-      walk.damage =
-          "damaged archive: nothing after " + last_name + " can be read";
+      walk.damage = "damaged archive: nothing after ";
+      walk.damage_member_at = walk.damage.size();
+      walk.damage_member = last_name;
+      walk.damage += last_name + " can be read";
       break;
     }
   }

@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The Japanese messages of d88cut, and the form each output stream gets them
-// in.
+// The Japanese messages of d88cut, the names in the messages of both
+// commands, and the form each output stream gets them in.
 //
 // A stream that is a terminal gets the text in the terminal's own encoding:
 // on POSIX, UTF-8 where the character set of the locale (LC_CTYPE from the
 // environment, and nothing else) is UTF-8; on Windows, UTF-16 through
 // WriteConsoleW on a console, which every console code page shows.  Anything
 // else (a pipe, a file, /dev/null, a terminal of another character set)
-// gets the Shift_JIS bytes.  Only our own fixed texts pass through here:
-// each is written once, in UTF-8, and its Shift_JIS form is derived from it
-// at compile time by a table of the characters the texts use.
+// gets the Shift_JIS bytes.  Our own fixed texts are each written once, in
+// UTF-8, and their Shift_JIS form is derived at compile time by a table of
+// the characters the texts use.  A name (an archive member's) is its own
+// bytes on such a stream, and its decoded text where it is Shift_JIS
+// (tool/shift_jis.h) on the others.
+//
+// d88info's report decides by the locale alone, terminal or not
+// (ReportTextForm), since a script that reads it in a UTF-8 locale reads
+// UTF-8.
 
 #ifndef TOOL_CONSOLE_TEXT_H_
 #define TOOL_CONSOLE_TEXT_H_
@@ -160,6 +166,12 @@ std::u16string ConsoleUtf16(const char* utf8);
 // nor changed), on Windows by GetConsoleMode on the stream's handle.
 TextForm StreamTextForm(std::FILE* stream);
 
+// The form d88info's report takes on `stream`: on POSIX kUtf8 where the
+// LC_CTYPE of the environment is UTF-8, whether the stream is a terminal or
+// not, kShiftJis (the bytes alone) otherwise; on Windows as StreamTextForm
+// (a console gets UTF-16, a pipe or a file the bytes alone).
+TextForm ReportTextForm(std::FILE* stream);
+
 #ifdef _WIN32
 // Whether the Windows handle `handle` is a console: GetConsoleMode accepts
 // it.  False for a null or invalid handle, a file, a pipe and NUL.
@@ -172,6 +184,18 @@ bool IsConsole(void* handle);
 // (ferror) as for any other write.  Returns nothing: check ferror.
 void WriteText(std::FILE* stream, TextForm form, const JapaneseText& text);
 
+// Writes `utf8` (valid UTF-8 of the Basic Multilingual Plane) to `stream`:
+// as it is in kUtf8, in UTF-16 in kConsoleUtf16 (after what the stream has
+// buffered, with each "\n" as "\r\n"); `bytes` instead in kShiftJis, and
+// where the console write fails.  Returns nothing: check ferror.
+void WriteUtf8OrBytes(std::FILE* stream, TextForm form, const std::string& utf8,
+                      const std::string& bytes);
+
+// Writes the name `name` (an archive member's, as the archive gives it) to
+// `stream` in `form`: its text where it is Shift_JIS and the form is kUtf8
+// or kConsoleUtf16, its own bytes otherwise.  Returns nothing: check ferror.
+void WriteName(std::FILE* stream, TextForm form, const std::string& name);
+
 // The messages of one run of a command, to standard output and standard
 // error: each stream's form is decided at the first message written to it,
 // and kept for the life of the object, so make one for each run.
@@ -180,7 +204,18 @@ class MessageStreams {
   // Writes `text` to `stream`, which must be stdout or stderr.
   void Write(std::FILE* stream, const JapaneseText& text);
 
+  // Writes the name `name` to `stream` (stdout or stderr) as WriteName does.
+  void WriteName(std::FILE* stream, const std::string& name);
+
+  // Writes `text` to `stream` (stdout or stderr) as it is, but for the name
+  // `name` that stands in it from byte `name_at` on, which goes as
+  // WriteName writes it; npos for a text without a name.
+  void WriteWithName(std::FILE* stream, const std::string& text,
+                     const std::string& name, size_t name_at);
+
  private:
+  TextForm FormOf(std::FILE* stream);
+
   bool decided_[2] = {false, false};
   TextForm forms_[2] = {TextForm::kShiftJis, TextForm::kShiftJis};
 };

@@ -30,11 +30,14 @@ TextForm StreamTextForm(std::FILE* stream) {
                                          : TextForm::kShiftJis;
 }
 
-void WriteText(std::FILE* stream, TextForm form, const JapaneseText& text) {
+TextForm ReportTextForm(std::FILE* stream) { return StreamTextForm(stream); }
+
+void WriteUtf8OrBytes(std::FILE* stream, TextForm form, const std::string& utf8,
+                      const std::string& bytes) {
   if (form == TextForm::kConsoleUtf16) {
     // What the stream holds goes first, so that the lines stay in order.
     std::fflush(stream);
-    const std::u16string wide = ConsoleUtf16(text.utf8);
+    const std::u16string wide = ConsoleUtf16(utf8.c_str());
     DWORD written = 0;
     if (WriteConsoleW(static_cast<HANDLE>(StreamHandle(stream)),
                       reinterpret_cast<const wchar_t*>(wide.data()),
@@ -43,7 +46,7 @@ void WriteText(std::FILE* stream, TextForm form, const JapaneseText& text) {
       return;
     }
   }
-  std::fputs(text.shift_jis, stream);
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
 }
 
 #endif  // _WIN32

@@ -204,8 +204,15 @@ bool CutImages(const char* directory, MessageStreams* messages) {
   return all_written;
 }
 
-void ReportArchiveProblem(const char* path, const std::string& text) {
-  std::fprintf(stderr, "d88cut: %s: %s\n", path, text.c_str());
+// Writes "d88cut: PATH: TEXT" on standard error, the member's name that
+// stands in TEXT from `member_at` on (npos: none) in the stream's form.
+void ReportArchiveProblem(MessageStreams* messages, const char* path,
+                          const std::string& text, const std::string& member,
+                          size_t member_at) {
+  const std::string prefix = std::string("d88cut: ") + path + ": ";
+  messages->WriteWithName(
+      stderr, prefix + text + "\n", member,
+      member_at == std::string::npos ? member_at : prefix.size() + member_at);
 }
 
 // Cuts the disk-image members of the archive `path` in archive order, as if
@@ -224,13 +231,15 @@ bool CutArchive(const char* path, ArchiveKind kind, const char* directory,
         }
         const std::string problem = MemberProblem(member);
         if (!problem.empty()) {
-          ReportArchiveProblem(path, member.name + ": " + problem);
+          ReportArchiveProblem(messages, path, member.name + ": " + problem,
+                               member.name, 0);
           all_read = false;
         }
       });
   const std::string problem = ArchiveProblem(walk);
   if (!problem.empty()) {
-    ReportArchiveProblem(path, problem);
+    ReportArchiveProblem(messages, path, problem, walk.damage_member,
+                         walk.damage_member_at);
     return false;
   }
   return all_read;

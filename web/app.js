@@ -21,9 +21,11 @@ const mapSection = document.getElementById('map-section');
 const mapBox = document.getElementById('map');
 const main = document.getElementById('main');
 
-// Both tools write their Japanese messages in Shift_JIS; d88info writes
-// ASCII, which reads the same.
+// d88cut writes its Japanese messages in Shift_JIS; d88info's reports are
+// UTF-8 (its text report runs in a UTF-8 locale: ASCII, and the text of
+// names in Shift_JIS).
 const shiftJis = new TextDecoder('shift_jis');
+const utf8 = new TextDecoder();
 
 // d88cut's standard output, then its standard error, decoded.
 function showMessages({stdout, stderr}) {
@@ -91,8 +93,7 @@ async function showFile(name, file, current) {
   const info = await runs.info;
   const cut = await runs.cut;
   if (!current()) return;
-  reportBox.textContent =
-      shiftJis.decode(info.stdout) + shiftJis.decode(info.stderr);
+  reportBox.textContent = utf8.decode(info.stdout) + utf8.decode(info.stderr);
   showMessages(cut);
   showDownloads(name, cut.files);
   statusLine.textContent = json.archive ?

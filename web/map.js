@@ -547,6 +547,15 @@ function legend(files, facts) {
   return list;
 }
 
+// A name of the report's BYTES as the text report shows it: its escaped
+// text, `quote` around it, and its text after it where the report gives one
+// (a name in Shift_JIS).
+function nameText(bytes, quote = '') {
+  const shown = `${quote}${bytes.text}${quote}`;
+  return bytes.shift_jis === undefined ? shown :
+                                         `${shown} (${bytes.shift_jis})`;
+}
+
 // The line that names an image in the list, with what is wrong with it.
 function summaryText(image, facts, fileIndex, fileCount) {
   const prefix = fileCount > 1 ? `File ${fileIndex + 1}, image` : 'Image';
@@ -554,7 +563,7 @@ function summaryText(image, facts, fileIndex, fileCount) {
     return `${prefix} ${image.index}: header unreadable`;
   }
   const parts =
-      [`${prefix} ${image.index}: "${image.name.text}", ` +
+      [`${prefix} ${image.index}: ${nameText(image.name, '"')}, ` +
        `${image.disk}`];
   if (image.tracks.length === 0) {
     parts.push('no track can be located');
@@ -642,8 +651,9 @@ export function showMaps(container, files) {
         html('div', {class: 'map-file', 'data-map-file': fileIndex});
     if (shown.length > 1) {
       // An archive's member is named after the archive.
-      const title = file.member ? `${file.path.text}: ${file.member.text}` :
-                                  file.path.text;
+      const title = file.member ?
+          `${file.path.text}: ${nameText(file.member)}` :
+          file.path.text;
       section.append(html('h3', {}, title));
     }
     for (const image of file.images) {

@@ -43,8 +43,8 @@ function joined(parts) {
   return all;
 }
 
-// d88info's JSON report is ASCII: decoded part by part, with no copy of
-// the whole beside the text.
+// d88info's JSON report is UTF-8 (ASCII, and the text of Japanese names):
+// decoded part by part, with no copy of the whole beside the text.
 const utf8 = new TextDecoder();
 function decoded(parts) {
   return parts.map((part) => utf8.decode(part, {stream: true})).join('') +

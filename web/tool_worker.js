@@ -108,12 +108,15 @@ function placeFile(FS, name, bytes) {
   FS.close(stream);
 }
 
-// A fresh instance of `tools`, not run yet: {instance, exitStatus()}.
-async function newInstance(tools) {
+// A fresh instance of `tools`, not run yet, whose environment holds
+// `environment` too: {instance, exitStatus()}.
+async function newInstance(tools, environment = {}) {
   const [factory, compiled] = await Promise.all([tools.factory, tools.module]);
   let exitStatus = null;
   const instance = await factory({
     noInitialRun: true,
+    // Before the runtime reads its environment.
+    preRun: [(module) => Object.assign(module.ENV, environment)],
     instantiateWasm(imports, receive) {
       WebAssembly.instantiate(compiled, imports)
           .then((wasm) => receive(wasm, compiled));
@@ -177,15 +180,19 @@ async function examine(id, name, bytes, first) {
                       'd88tools_is_archive', 'number', ['string'],
                       [`/in/${name}`]) === 1;
   const tools = archive ? archiveTools() : diskImageTools;
-  const fresh = () => ready(newInstance(tools), name, bytes);
+  const fresh = (environment) =>
+      ready(newInstance(tools, environment), name, bytes);
 
   post({step: 'json'});
   const json = await runTool(
       archive ? fresh() : asked, ['d88info', '--json', operand], inFolder);
   post({json: {...json, archive}}, buffersOf(json));
 
+  // The text report as in a UTF-8 locale: Japanese names get their text
+  // after their escaped form.
   post({step: 'report'});
-  const info = await runTool(fresh(), ['d88info', operand], inFolder);
+  const info = await runTool(
+      fresh({LC_ALL: 'C.UTF-8'}), ['d88info', operand], inFolder);
   post({info}, buffersOf(info));
 
   post({step: 'cut'});

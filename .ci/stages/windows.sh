@@ -100,9 +100,11 @@ windows_archive_table() {
   echo "== Windows: the table of archives"
   native d88cut d88info sample
   bash testutil/archive_table.sh make build/sample/sample.d88 "$work/table"
-  bash testutil/archive_table.sh run "$work/table" "$work/table-native" \
+  # Both in the C locale, which gives the reports that a Windows program's
+  # redirected output has (no names' text after their escaped form).
+  LC_ALL=C bash testutil/archive_table.sh run "$work/table" "$work/table-native" \
     "$root/build/d88cut" "$root/build/d88info"
-  bash testutil/archive_table.sh run "$work/table" "$work/table-win" \
+  LC_ALL=C bash testutil/archive_table.sh run "$work/table" "$work/table-win" \
     "$unpacked/d88cut.exe" "$unpacked/d88info.exe" wine
   diff -r "$work/table-native" "$work/table-win"
   echo "the table of archives: $(wc -l <"$work/table/table.txt") archives, the same"

@@ -41,13 +41,20 @@ const scratch = mkdtempSync(join(tmpdir(), 'd88cut-web-test-'));
 let nextDir = 0;
 
 // Runs a native program, with `options` before the file, on a copy of `file`
-// named `name` in a fresh directory; returns its status, both streams and
-// the files it left there.
+// named `name` in a fresh directory, in a UTF-8 locale as the page runs
+// d88info's text report; returns its status, both streams and the files it
+// left there.
 function runNative(program, file, name, options = []) {
   const dir = join(scratch, `run${nextDir++}`);
   mkdirSync(dir);
   copyFileSync(file, join(dir, name));
-  const run = spawnSync(join(native, program), [...options, name], {cwd: dir});
+  const run = spawnSync(
+      join(native, program), [...options, name],
+      {
+        cwd: dir,
+        env: {...process.env, LC_ALL: 'C.UTF-8'},
+        maxBuffer: 64 * 1024 * 1024,
+      });
   const files = {};
   for (const entry of readdirSync(dir)) {
     if (entry !== name) files[entry] = readFileSync(join(dir, entry));
@@ -174,7 +181,7 @@ describe('the web page', () => {
     const info = runNative('d88info', sample, 'sample.d88');
     const cut = runNative('d88cut', sample, 'sample.d88');
     assert.equal(shown.state, 'done');
-    assert.equal(shown.report, info.stdout.toString('latin1'));
+    assert.equal(shown.report, info.stdout.toString('utf8'));
     assert.equal(shown.messages, kDiskB + kDiskA + kCutLines);
     assert.deepEqual(Object.keys(cut.files).sort(), [...kCutNames].sort());
     assertCutFiles(shown, cut.files, 'sample-disk-a.zip');
@@ -198,7 +205,7 @@ describe('the web page', () => {
     const {page, shown} = await openWith(raw);
     const info = runNative('d88info', raw, 'sample.2d');
     const twin = runNative('d88cut', sample, 'sample.d88');
-    assert.equal(shown.report, info.stdout.toString('latin1'));
+    assert.equal(shown.report, info.stdout.toString('utf8'));
     assert.equal(shown.messages, kDiskA + kCutLines);
     assertCutFiles(shown, twin.files, 'sample-disk-a.zip');
     assert.equal(
@@ -217,7 +224,7 @@ describe('the web page', () => {
     const info = runNative('d88info', imd, 'sample.imd');
     const twin = runNative('d88cut', sample, 'sample.d88');
     assert.match(shown.report, /^format: ImageDisk$/m);
-    assert.equal(shown.report, info.stdout.toString('latin1'));
+    assert.equal(shown.report, info.stdout.toString('utf8'));
     assert.equal(shown.messages, kDiskA + kCutLines);
     assertCutFiles(shown, twin.files, 'sample-disk-a.zip');
     assert.equal(
@@ -252,18 +259,23 @@ describe('the web page', () => {
       ['make', sample, table],
       ['run', table, outputs, join(native, 'd88cut'), join(native, 'd88info')],
     ]) {
-      const made = spawnSync('bash', [resolve('testutil/archive_table.sh'), ...args]);
+      // The native programs in the UTF-8 locale the page gives d88info's
+      // text report.
+      const made = spawnSync(
+          'bash', [resolve('testutil/archive_table.sh'), ...args],
+          {env: {...process.env, LC_ALL: 'C.UTF-8'}});
       assert.equal(made.status, 0, String(made.stderr));
     }
     const shiftJis = new TextDecoder('shift_jis');
     const text = (row, file) => shiftJis.decode(readFileSync(join(row, file)));
+    const utf8 = (row, file) => readFileSync(join(row, file)).toString('utf8');
     const names = readFileSync(join(table, 'table.txt'), 'latin1').split('\n');
     for (const archive of names.filter((n) => n !== '')) {
       const row = join(outputs, archive);
       const {page, shown} =
           await openWith(join(table, archive), archive === 'sample.zip' ? 'drop' : 'input');
       assert.equal(shown.state, 'done', archive);
-      assert.equal(shown.report, text(row, 'info.out') + text(row, 'info.err'), archive);
+      assert.equal(shown.report, utf8(row, 'info.out') + utf8(row, 'info.err'), archive);
       assert.equal(shown.messages, text(row, 'cut.out') + text(row, 'cut.err'), archive);
       const files = {};
       for (const name of readdirSync(join(row, 'cut'))) {
@@ -339,6 +351,54 @@ describe('the web page', () => {
     await page.close();
   });
 
+  // The names every build must read alike (make_sample --names), in the
+  // report, the map's headings and Chromium's own decoder.
+  test('Japanese names: the report, the headings and the browser', async () => {
+    const names = join(scratch, 'names.d88');
+    const made = spawnSync(join(native, 'make_sample'), ['--names', names]);
+    assert.equal(made.status, 0, made.stderr.toString());
+    const {page, shown} = await openWith(names);
+    const info = runNative('d88info', names, 'names.d88');
+    assert.equal(shown.report, info.stdout.toString('utf8'));
+    const images = JSON.parse(
+        runNative('d88info', names, 'names.d88', ['--json']).stdout)
+                       .files[0].images;
+    // The rows of the table with a text: katakana, kanji, NEC row 13, an
+    // IBM extension, 0x5C and 0x7E, trailing NULs.
+    assert.deepEqual(
+        images.flatMap((image) =>
+            image.boot_record.label.shift_jis === undefined ? [] : [image.index]),
+        [0, 1, 2, 3, 4, 9]);
+    assert.equal(images[0].boot_record.label.shift_jis, 'ｻﾝﾌﾟﾙ');
+    // Each heading gives the name as the report does.
+    const headings = await page.$$eval(
+        '#map .map-image summary', (list) => list.map((s) => s.textContent));
+    assert.equal(headings.length, images.length);
+    images.forEach((image, i) => {
+      const name = image.name.shift_jis === undefined ?
+          `"${image.name.text}"` :
+          `"${image.name.text}" (${image.name.shift_jis})`;
+      assert.ok(
+          headings[i].startsWith(`Image ${i}: ${name}, neither`), headings[i]);
+    });
+    assert.ok(headings[0].startsWith(
+        'Image 0: "\\xBB\\xDD\\xCC\\xDF\\xD9" (ｻﾝﾌﾟﾙ), '));
+    // Chromium's TextDecoder reads each label the programs give a text as
+    // they do.
+    const decoded = await page.evaluate((hexes) => hexes.map((hex) => {
+      const bytes = hex.replace(/(00)+$/, '').match(/../g)
+                        .map((b) => parseInt(b, 16));
+      return new TextDecoder('shift_jis', {fatal: true})
+          .decode(new Uint8Array(bytes));
+    }), images.filter((image) => image.boot_record.label.shift_jis)
+                                            .map((image) => image.boot_record.label.hex));
+    assert.deepEqual(
+        decoded,
+        images.filter((image) => image.boot_record.label.shift_jis)
+            .map((image) => image.boot_record.label.shift_jis));
+    await page.close();
+  });
+
   // The damaged Disk A of make_sample: the map holds every record d88info
   // lists, with its status and deleted mark, and the cut that reads it.
   test('the sector map of a damaged Disk A', async () => {
@@ -347,7 +407,7 @@ describe('the web page', () => {
     assert.equal(made.status, 0, made.stderr.toString());
     const {page, shown} = await openWith(damaged);
     const info = runNative('d88info', damaged, 'damaged.d88');
-    assert.equal(shown.report, info.stdout.toString('latin1'));
+    assert.equal(shown.report, info.stdout.toString('utf8'));
     const json = JSON.parse(
         runNative('d88info', damaged, 'damaged.d88', ['--json']).stdout);
     const image = json.files[0].images[0];
