@@ -7,7 +7,9 @@
 // Each value is what libarchive's own CMake configure (3.6.2, Debian 12)
 // finds on that target, kept for the macros that the files compiled here
 // consult; the features left out are left out on purpose: no crypto library
-// (BCrypt on Windows), no iconv, no ACL or extended attributes.  The four
+// (BCrypt on Windows), no ACL or extended attributes.  Character sets: the
+// Windows code pages on Windows, the C library's iconv under Emscripten
+// (musl's), which the walk needs to read LZH names as ISO-8859-1.  The four
 // libraries' headers are those built beside it.  To check it after a new
 // version of libarchive or of a toolchain, run that configure for the
 // target and compare its config.h.
@@ -79,6 +81,8 @@
 #define HAVE_FCHMOD 1
 #define HAVE_FCHOWN 1
 #define HAVE_FUTIMENS 1
+#define HAVE_ICONV 1
+#define HAVE_ICONV_H 1
 #define HAVE_LANGINFO_H 1
 #define HAVE_NL_LANGINFO 1
 #define HAVE_READDIR_R 1
