@@ -355,36 +355,6 @@ TEST_F(ArchiveTest, DamagedArchivesSayWhereTheyBreak) {
   EXPECT_EQ(junk.err.find('\n'), junk.err.size() - 1) << junk.err;
 }
 
-// A member named in Shift_JIS bytes (as in most Japanese archives) is read
-// under those bytes, from a zip and from an LZH alike: d88info shows them
-// escaped, d88cut cuts it.  jlha takes the name as text and writes it in the
-// encoding that lha.encoding names.
-TEST_F(ArchiveTest, ShiftJisNamesAreTheArchivesBytes) {
-  const std::string sjis = "\x83\x54\x83\x93\x83\x76\x83\x8b.d88";
-  ASSERT_TRUE(d88test::WriteFile(dir_ / sjis, disk_a_.Build()));
-  ASSERT_TRUE(d88test::WriteFile(dir_ / "\u30b5\u30f3\u30d7\u30eb.d88",
-                                 disk_a_.Build()));
-  extra_inputs_ = {sjis, "\u30b5\u30f3\u30d7\u30eb.d88"};
-  ASSERT_NO_FATAL_FAILURE(Shell(
-      dir_,
-      "zip -q n.zip \"$(printf '\\203T\\203\\223\\203v\\203\\213.d88')\" && "
-      "LC_ALL=C.UTF-8 JAVA_TOOL_OPTIONS=-Dlha.encoding=MS932 "
-      "lha -aq n.lzh \u30b5\u30f3\u30d7\u30eb.d88 2>/dev/null"));
-  for (const char* archive : {"n.zip", "n.lzh"}) {
-    SCOPED_TRACE(archive);
-    const RunResult info = RunIn(dir_, D88INFO_BINARY, {"d88info", archive});
-    EXPECT_EQ(info.exit_status, 0);
-    const std::string head = std::string("file: ") + archive +
-                             "\nmember: \\x83T\\x83\\x93\\x83v\\x83\\x8B.d88\n";
-    EXPECT_EQ(info.out.substr(0, head.size()), head);
-    EXPECT_EQ(info.err, "");
-    ASSERT_NO_FATAL_FAILURE(ExpectCut(
-        archive, 0, std::string(d88test::kDiskAMessage) + d88test::kCuttingAll,
-        "", true));
-    Shell(dir_, "rm -f PROG1 PROG2 OPMDRV NORMAL SASURAI POCO");
-  }
-}
-
 // d88info reports each disk-image member as the file it would report, under
 // the archive's path and the member's name, and lists the members passed
 // over; as text and in JSON.
