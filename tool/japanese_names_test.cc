@@ -144,32 +144,13 @@ std::string Replaced(
 #endif  // !_WIN32
 
 // An X1 boot disk whose boot program is サンプル and whose Hu-BASIC disk
-// holds ｻﾝﾌﾟﾙ.Bas and A.Bin: in a UTF-8 locale the text follows the escaped
-// form of the program's name (and of the label, which holds it) and of the
-// first file's name; the JSON gives it in every locale.
+// holds ｻﾝﾌﾟﾙ.Bas and A.Bin (d88test::JapaneseX1Disk): in a UTF-8 locale the
+// text follows the escaped form of the program's name (and of the label, which
+// holds it) and of the first file's name; the JSON gives it in every locale.
 TEST(JapaneseNamesTest, ReportOfAnX1Disk) {
   TempDir dir;
-  ImageBuilder image = ImageBuilder::Standard2D(51);
-  d88test::X1BootRecord boot;
-  boot.name = "\x83\x54\x83\x93\x83\x76\x83\x8B";
-  boot.size = 4096;
-  boot.load = 0x3000;
-  boot.exec = 0x3000;
-  boot.start_sector = 40;
-  d88test::SetX1BootRecord(&image, boot);
-  d88test::FormatHuBasic(&image);
-  d88test::HuEntry basic;
-  basic.mode = 0x02;
-  basic.name = kName;
-  basic.extension = "Bas";
-  basic.size = 300;  // 2 sectors
-  d88test::AddHuFile(&image, 0, basic, {2}, 2);
-  d88test::HuEntry binary;
-  binary.name = "A";
-  binary.extension = "Bin";
-  binary.size = 256;
-  d88test::AddHuFile(&image, 1, binary, {3}, 1);
-  ASSERT_TRUE(d88test::WriteFile(dir / "x1.d88", image.Build()));
+  ASSERT_TRUE(
+      d88test::WriteFile(dir / "x1.d88", d88test::JapaneseX1Disk().Build()));
   const std::vector<std::pair<std::string, std::string>> lines = {
       {"  boot label: \"\\x83T\\x83\\x93\\x83v\\x83\\x8B     Sys\"\n",
        "  boot label: \"\\x83T\\x83\\x93\\x83v\\x83\\x8B     Sys\" "
