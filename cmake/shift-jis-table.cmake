@@ -24,6 +24,12 @@ endif()
 set(D88CUT_HOST_CXX_FLAGS "" CACHE STRING
     "Flags added to the build machine's compiler command line")
 separate_arguments(d88cut_host_flags UNIX_COMMAND "${D88CUT_HOST_CXX_FLAGS}")
+# A variable, not a generator expression: one that is empty would still be
+# an argument of its own, which the compiler takes for a file.
+set(d88cut_host_werror "")
+if(D88CUT_WERROR)
+  set(d88cut_host_werror -Werror)
+endif()
 
 set(d88cut_table_source ${CMAKE_CURRENT_SOURCE_DIR}/tool/make_shift_jis_table.cc)
 set(d88cut_table_maker
@@ -33,7 +39,7 @@ add_custom_command(
   OUTPUT ${d88cut_table_maker}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
   COMMAND ${D88CUT_HOST_CXX} -std=c++17 -O1 -Wall -Wextra -Wpedantic
-          $<$<BOOL:${D88CUT_WERROR}>:-Werror> -o ${d88cut_table_maker}
+          ${d88cut_host_werror} -o ${d88cut_table_maker}
           ${d88cut_table_source} ${d88cut_host_flags}
   DEPENDS ${d88cut_table_source}
   COMMENT "Building make_shift_jis_table for the build machine"

@@ -15,8 +15,9 @@ namespace {
 
 // The version of the document's layout: 2 added the input formats and each
 // cut's pieces, 3 the boot program and the files of a Hu-BASIC disk, 4 the
-// text of names in Shift_JIS.  A document without the field is of version 1.
-constexpr int kFormatVersion = 4;
+// text of names in Shift_JIS, 5 that of the boot program's and the files'
+// names.  A document without the field is of version 1.
+constexpr int kFormatVersion = 5;
 
 // Takes what a UTF-8 check writes out.
 struct Discard {
@@ -101,7 +102,8 @@ void JsonReport::Text(const std::string& text) {
 
 // Bytes that may not be printable ASCII: the escaped text of the text
 // report, every byte in hexadecimal, and for a name (an image name, a boot
-// label, a member's name) that is Shift_JIS its text.
+// label, a boot program's or a Hu-BASIC file's name, a member's name) that
+// is Shift_JIS its text.
 void JsonReport::Bytes(const std::string& bytes, bool name) {
   writer_.StartObject();
   Key("text");
@@ -317,7 +319,7 @@ void JsonReport::BootRecordOf(const ImageSurvey& image) {
 void JsonReport::BootProgramOf(const BootProgram& program) {
   writer_.StartObject();
   Key("name");
-  Bytes(program.name);
+  Bytes(program.name, true);
   Key("size");
   writer_.Int(program.size);
   Key("load");
@@ -343,7 +345,7 @@ void JsonReport::HuFileOf(const HuFile& file) {
   Key("mode_letters");
   Text(ModeLetters(file.mode));
   Key("name");
-  Bytes(HuFileName(file));
+  Bytes(HuFileName(file), true);
   Key("password");
   writer_.Uint(file.password);
   Key("size");

@@ -100,16 +100,6 @@ void PutCut(const CutSurvey& cut) {
   std::putchar('\n');
 }
 
-// "  boot program: "NAME", SIZE bytes, load 0xLLLL, exec 0xEEEE, from
-// logical sector S".
-void PutBootProgram(const BootProgram& program) {
-  std::printf(
-      "  boot program: \"%s\", %d bytes, load 0x%04X, exec 0x%04X, from "
-      "logical sector %d\n",
-      Escaped(program.name).c_str(), program.size, program.load, program.exec,
-      program.start_sector);
-}
-
 // A file's date as "2022-02-02 Wed 21:33", or "date " and its bytes in hex
 // where they do not read as a date.
 std::string DateText(const std::string& date) {
@@ -118,27 +108,6 @@ std::string DateText(const std::string& date) {
   std::string bytes = "date";
   for (const char c : date) bytes += Printf(" %02X", static_cast<uint8_t>(c));
   return bytes;
-}
-
-// "  files: N", then a line for each file: its mode letters, name, size,
-// addresses, date and the tracks of its clusters.
-void PutFiles(const HuBasicDisk& disk) {
-  if (disk.files.empty()) {
-    std::puts("  files: none");
-    return;
-  }
-  std::printf("  files: %zu\n", disk.files.size());
-  for (const HuFile& file : disk.files) {
-    std::vector<int> tracks = file.clusters;
-    std::sort(tracks.begin(), tracks.end());
-    const std::string size =
-        file.size == 0 ? "size not stated" : Printf("%d bytes", file.size);
-    const std::string where = tracks.empty() ? "no track" : TrackSet(tracks);
-    std::printf("    %s \"%s\", %s, load 0x%04X, exec 0x%04X, %s, %s\n",
-                ModeLetters(file.mode).c_str(),
-                Escaped(HuFileName(file)).c_str(), size.c_str(), file.load,
-                file.exec, DateText(file.date).c_str(), where.c_str());
-  }
 }
 
 void PutFinding(int image, const Finding& finding) {
@@ -161,6 +130,39 @@ void TextReport::PutText(const std::string& field) {
   if (text.empty()) return;
   const std::string shown = " (" + text + ")";
   WriteUtf8OrBytes(stdout, form_, shown, shown);
+}
+
+// "  boot program: "NAME", SIZE bytes, load 0xLLLL, exec 0xEEEE, from
+// logical sector S".
+void TextReport::PutBootProgram(const BootProgram& program) {
+  std::printf("  boot program: \"%s\"", Escaped(program.name).c_str());
+  PutText(program.name);
+  std::printf(", %d bytes, load 0x%04X, exec 0x%04X, from logical sector %d\n",
+              program.size, program.load, program.exec, program.start_sector);
+}
+
+// "  files: N", then a line for each file: its mode letters, name, size,
+// addresses, date and the tracks of its clusters.
+void TextReport::PutFiles(const HuBasicDisk& disk) {
+  if (disk.files.empty()) {
+    std::puts("  files: none");
+    return;
+  }
+  std::printf("  files: %zu\n", disk.files.size());
+  for (const HuFile& file : disk.files) {
+    std::vector<int> tracks = file.clusters;
+    std::sort(tracks.begin(), tracks.end());
+    const std::string size =
+        file.size == 0 ? "size not stated" : Printf("%d bytes", file.size);
+    const std::string where = tracks.empty() ? "no track" : TrackSet(tracks);
+    const std::string name = HuFileName(file);
+    std::printf("    %s \"%s\"", ModeLetters(file.mode).c_str(),
+                Escaped(name).c_str());
+    PutText(name);
+    std::printf(", %s, load 0x%04X, exec 0x%04X, %s, %s\n", size.c_str(),
+                file.load, file.exec, DateText(file.date).c_str(),
+                where.c_str());
+  }
 }
 
 void TextReport::BeginEntry(const char* path, const std::string* member) {

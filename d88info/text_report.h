@@ -12,11 +12,11 @@
 #include "tool/console_text.h"
 
 // The lines of one entry of the report, a file or a member of an archive,
-// set apart from the one before by a blank line.  A name, a boot label or
-// a member's name that is Shift_JIS (tool/shift_jis.h) is followed by its
-// text, " (TEXT)", where the report's stream carries text
-// (ReportTextForm: a UTF-8 locale, a Windows console); elsewhere every byte
-// is as the escaped form alone gives it.
+// set apart from the one before by a blank line.  A name, a boot label, a
+// boot program's name, a Hu-BASIC file's name or a member's name that is
+// Shift_JIS (tool/shift_jis.h) is followed by its text, " (TEXT)", where the
+// report's stream carries text (ReportTextForm: a UTF-8 locale, a Windows
+// console); elsewhere every byte is as the escaped form alone gives it.
 class TextReport {
  public:
   // Starts an entry: the file's path and, for an archive member, the
@@ -37,6 +37,12 @@ class TextReport {
   // The field's text after its escaped form, where it has one and the
   // stream carries it.
   void PutText(const std::string& field);
+
+  // The boot program line of an X1 boot record.
+  void PutBootProgram(const BootProgram& program);
+
+  // The files block of a Hu-BASIC disk.
+  void PutFiles(const HuBasicDisk& disk);
 
   bool wrote_entry_ = false;
   bool form_decided_ = false;

@@ -13,6 +13,9 @@
 //                                 d88test::SampleX1Disk
 //   make_sample --names OUTPUT    an image for each of the names that every
 //                                 build must read alike (shift_jis_names.h)
+//   make_sample --x1-names OUTPUT an X1 boot disk whose boot program and
+//                                 Hu-BASIC file have names in Shift_JIS: see
+//                                 d88test::JapaneseX1Disk
 
 #include <cstdio>
 #include <cstring>
@@ -52,19 +55,21 @@ int main(int argc, char** argv) {
   const bool damaged = std::strcmp(mode, "--damaged") == 0;
   const bool x1 = std::strcmp(mode, "--x1") == 0;
   const bool names = std::strcmp(mode, "--names") == 0;
-  if (argc != 2 && !raw && !imd && !damaged && !x1 && !names) {
+  const bool x1_names = std::strcmp(mode, "--x1-names") == 0;
+  if (argc != 2 && !raw && !imd && !damaged && !x1 && !names && !x1_names) {
     std::fprintf(stderr,
                  "usage: make_sample [--raw2d | --imd | --damaged | --x1 | "
-                 "--names] OUTPUT\n");
+                 "--names | --x1-names] OUTPUT\n");
     return 1;
   }
   const char* path = argv[argc - 1];
   const std::string bytes = raw   ? d88test::SampleDiskA().BuildRaw2D()
                             : imd ? d88test::ImageDisk(d88test::SampleDiskA())
-                            : damaged ? d88test::DamagedDiskA().Build()
-                            : x1      ? d88test::SampleX1Disk().Build()
-                            : names   ? NamesFile()
-                                      : d88test::SampleFile();
+                            : damaged  ? d88test::DamagedDiskA().Build()
+                            : x1       ? d88test::SampleX1Disk().Build()
+                            : names    ? NamesFile()
+                            : x1_names ? d88test::JapaneseX1Disk().Build()
+                                       : d88test::SampleFile();
   std::FILE* out = std::fopen(path, "wb");
   if (out == nullptr) {
     std::perror(path);

@@ -119,4 +119,28 @@ ImageBuilder SampleX1Disk() {
   return image;
 }
 
+ImageBuilder JapaneseX1Disk() {
+  ImageBuilder image = ImageBuilder::Standard2D(51);
+  X1BootRecord boot;
+  boot.name = "\x83\x54\x83\x93\x83\x76\x83\x8B";
+  boot.size = 4096;
+  boot.load = 0x3000;
+  boot.exec = 0x3000;
+  boot.start_sector = 40;
+  SetX1BootRecord(&image, boot);
+  FormatHuBasic(&image);
+  HuEntry basic;
+  basic.mode = 0x02;
+  basic.name = "\xBB\xDD\xCC\xDF\xD9";
+  basic.extension = "Bas";
+  basic.size = 300;
+  AddHuFile(&image, 0, basic, {2}, 2);
+  HuEntry binary;
+  binary.name = "A";
+  binary.extension = "Bin";
+  binary.size = 256;
+  AddHuFile(&image, 1, binary, {3}, 1);
+  return image;
+}
+
 }  // namespace d88test

@@ -75,6 +75,16 @@ void AddHuFile(ImageBuilder* image, int index, HuEntry entry,
 // with the default date of HuEntry but for NOTES.Asc.
 ImageBuilder SampleX1Disk();
 
+// An X1 boot disk whose names are Shift_JIS: the boot program サンプル
+// (83 54 83 93 83 76 83 8B), 4096 bytes, load and exec 0x3000, from logical
+// sector 40, on a standard 2D image of seed 51 that is a Hu-BASIC disk
+// holding, by entry,
+//   0  ｻﾝﾌﾟﾙ.Bas (BB DD CC DF D9, "Bas"), BASIC, 300 bytes, cluster 2
+//      (2 sectors)
+//   1  A.Bin, binary, 256 bytes, cluster 3 (1 sector)
+// with the default date of HuEntry.
+ImageBuilder JapaneseX1Disk();
+
 }  // namespace d88test
 
 #endif  // TESTUTIL_X1_BUILDER_H_

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Names in Shift_JIS end to end: d88info's report of an image whose name and
-// boot label are Shift_JIS, and of the table of names every build reads
+// boot label are Shift_JIS, of an X1 disk whose boot program and Hu-BASIC
+// file have such names, and of the table of names every build reads
 // alike, in each locale, on a pipe and on a pseudo-terminal; then archives
 // with a Shift_JIS member name made by Debian's archivers (a zip without the
 // UTF-8 flag, and LZH), in d88info's report and in both commands' messages.
@@ -8,6 +9,7 @@
 // compared.  Shift_JIS and UTF-8 are written as byte escapes.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -16,6 +18,7 @@
 #include "testutil/d88_builder.h"
 #include "testutil/shift_jis_names.h"
 #include "testutil/test_files.h"
+#include "testutil/x1_builder.h"
 
 namespace {
 
@@ -119,6 +122,75 @@ TEST(JapaneseNamesTest, ReportOfAnImage) {
                Shown(kLabelText));
   for (const ReportCase& c : kReportCases) {
     const RunResult run = RunInfo(dir, {"in.d88"}, ReportOptions(c));
+    EXPECT_EQ(run.exit_status, 0) << c.label;
+    EXPECT_EQ(run.out, c.text ? with_text : plain.out) << c.label;
+    EXPECT_EQ(run.err, "") << c.label;
+  }
+#endif
+}
+
+#ifndef _WIN32
+// `text` with each line of `lines` made its second form.
+std::string Replaced(
+    std::string text,
+    const std::vector<std::pair<std::string, std::string>>& lines) {
+  for (const auto& [from, to] : lines) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
+  return text;
+}
+#endif  // !_WIN32
+
+// An X1 boot disk whose boot program is サンプル and whose Hu-BASIC disk
+// holds ｻﾝﾌﾟﾙ.Bas and A.Bin (d88test::JapaneseX1Disk): in a UTF-8 locale the
+// text follows the escaped form of the program's name (and of the label, which
+// holds it) and of the first file's name; the JSON gives it in every locale.
+TEST(JapaneseNamesTest, ReportOfAnX1Disk) {
+  TempDir dir;
+  ASSERT_TRUE(
+      d88test::WriteFile(dir / "x1.d88", d88test::JapaneseX1Disk().Build()));
+  const std::vector<std::pair<std::string, std::string>> lines = {
+      {"  boot label: \"\\x83T\\x83\\x93\\x83v\\x83\\x8B     Sys\"\n",
+       "  boot label: \"\\x83T\\x83\\x93\\x83v\\x83\\x8B     Sys\" "
+       "(\xE3\x82\xB5\xE3\x83\xB3\xE3\x83\x97\xE3\x83\xAB     Sys)\n"},
+      {"  boot program: \"\\x83T\\x83\\x93\\x83v\\x83\\x8B\", 4096 bytes, ",
+       "  boot program: \"\\x83T\\x83\\x93\\x83v\\x83\\x8B\" "
+       "(\xE3\x82\xB5\xE3\x83\xB3\xE3\x83\x97\xE3\x83\xAB), 4096 bytes, "},
+      {"    ----B- \"\\xBB\\xDD\\xCC\\xDF\\xD9.Bas\", 300 bytes, ",
+       "    ----B- \"\\xBB\\xDD\\xCC\\xDF\\xD9.Bas\" (" +
+           std::string(kNameText) + ".Bas), 300 bytes, "},
+  };
+  const RunResult plain = RunInfo(dir, {"x1.d88"});
+  ASSERT_EQ(plain.exit_status, 0);
+  EXPECT_EQ(plain.err, "");
+  for (const auto& line : lines) {
+    EXPECT_NE(plain.out.find(line.first), std::string::npos) << plain.out;
+  }
+  EXPECT_NE(plain.out.find("    -----X \"A.Bin\", 256 bytes, "),
+            std::string::npos)
+      << plain.out;
+  using nlohmann::json;
+  const json doc =
+      json::parse(RunInfo(dir, {"--json", "x1.d88"}).out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded());
+  const json& shown = doc["files"][0]["images"][0];
+  EXPECT_EQ(shown["boot_program"]["name"],
+            json({{"text", "\\x83T\\x83\\x93\\x83v\\x83\\x8B"},
+                  {"hex", "835483938376838B"},
+                  {"shift_jis",
+                   "\xE3\x82\xB5\xE3\x83\xB3\xE3\x83\x97\xE3\x83\xAB"}}));
+  EXPECT_EQ(shown["files"][0]["name"],
+            json({{"text", "\\xBB\\xDD\\xCC\\xDF\\xD9.Bas"},
+                  {"hex", "BBDDCCDFD92E426173"},
+                  {"shift_jis", std::string(kNameText) + ".Bas"}}));
+  EXPECT_EQ(shown["files"][1]["name"],
+            json({{"text", "A.Bin"}, {"hex", "412E42696E"}}));
+#ifndef _WIN32
+  const std::string with_text = Replaced(plain.out, lines);
+  for (const ReportCase& c : kReportCases) {
+    const RunResult run = RunInfo(dir, {"x1.d88"}, ReportOptions(c));
     EXPECT_EQ(run.exit_status, 0) << c.label;
     EXPECT_EQ(run.out, c.text ? with_text : plain.out) << c.label;
     EXPECT_EQ(run.err, "") << c.label;

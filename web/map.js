@@ -25,8 +25,9 @@
 // data-deleted="1" when marked as deleted data, data-short when its data is
 // shorter than N says, data-cut (the file's name) where a cut reads it,
 // data-cut-past where the cut's span lies past its break, and data-file
-// (the name of the Hu-BASIC file, or the names of all, joined by ", ",
-// where two files claim it) where the report's files list the record.
+// (the name of the Hu-BASIC file, its text where it is Shift_JIS, or the
+// names of all, joined by ", ", where two files claim it) where the
+// report's files list the record.
 // What pointing at a cell shows is the text of #map-tip.
 
 const kSvg = 'http://www.w3.org/2000/svg';
@@ -123,12 +124,12 @@ function cellsByRecord(rows) {
 
 // Marks on the cells the Hu-BASIC files whose sectors they hold, from the
 // report's files list (each cluster names the records of its track that
-// hold the file): cell.files = [name, ...].  Returns, for each row, the
-// names of the files on it.
+// hold the file): cell.files = [name, ...], each the BYTES of the report.
+// Returns, for each row, the names of the files on it.
 function markFiles(image, byRecord) {
   const notes = new Map();
   for (const file of image.files ?? []) {
-    const name = file.name.text;
+    const name = file.name;
     for (const cluster of file.clusters) {
       for (const record of cluster.records) {
         const cell = byRecord.get(cluster.track)?.get(record);
@@ -219,7 +220,7 @@ function describeCell(cell) {
         `; ${cell.past.name} would read it, but broke off before it`;
   }
   if (cell.files !== undefined) {
-    const quoted = cell.files.map((name) => `"${name}"`);
+    const quoted = cell.files.map((name) => nameText(name, '"'));
     text += quoted.length === 1 ?
         `; holds part of the file ${quoted[0]}` :
         `; claimed by the files ${quoted.slice(0, -1).join(', ')} and ` +
@@ -264,7 +265,7 @@ function drawImage(image, tip) {
     g.append(label);
     const rowNotes = [
       ...(notes.get(row.track) ?? []),
-      ...(fileNotes.get(row.track) ?? []).map((name) => `"${name}"`),
+      ...(fileNotes.get(row.track) ?? []).map((name) => nameText(name, '"')),
     ];
     if (row.absent) {
       g.setAttribute('data-absent', '');
@@ -324,7 +325,9 @@ function drawCell(cell, next, x, y) {
   });
   if (s.deleted) g.setAttribute('data-deleted', '1');
   if (cell.files !== undefined) {
-    g.setAttribute('data-file', cell.files.join(', '));
+    g.setAttribute(
+        'data-file',
+        cell.files.map((name) => name.shift_jis ?? name.text).join(', '));
   }
   const nominal = 128 << s.n;
   const short = s.data_length < nominal;

@@ -569,7 +569,7 @@ describe('the web page', () => {
         for (const record of cluster.records.filter((r) => r !== null)) {
           const where = `${cluster.track}:${record}`;
           const names = listed.has(where) ? `${listed.get(where)}, ` : '';
-          listed.set(where, names + file.name.text);
+          listed.set(where, names + (file.name.shift_jis ?? file.name.text));
         }
       }
     }
@@ -611,6 +611,37 @@ describe('the web page', () => {
     assert.match(
         await page.$eval('#map [data-map-image="0"] summary', (s) => s.textContent),
         /, Hu-BASIC, 4 files$/);
+    await page.close();
+  });
+
+  // Names in Shift_JIS on an X1 disk: the report as the native one, the
+  // decoded file name in each cell's data-file, and the hover and the row's
+  // note giving the name as the report does.
+  test('an X1 disk with Japanese names', async () => {
+    const x1 = join(scratch, 'x1-names.d88');
+    const made = spawnSync(join(native, 'make_sample'), ['--x1-names', x1]);
+    assert.equal(made.status, 0, made.stderr.toString());
+    const {page, shown} = await openWith(x1);
+    const info = runNative('d88info', x1, 'x1-names.d88');
+    assert.equal(shown.report, info.stdout.toString('utf8'));
+    assert.match(
+        shown.report,
+        /^ {2}boot program: "\\x83T\\x83\\x93\\x83v\\x83\\x8B" \(サンプル\), 4096 bytes, /m);
+    assert.match(
+        shown.report, /^ {4}----B- "\\xBB\\xDD\\xCC\\xDF\\xD9\.Bas" \(ｻﾝﾌﾟﾙ\.Bas\), /m);
+    const cells = await fileCells(page);
+    assert.deepEqual(
+        cells.filter((c) => c.file !== '').map((c) => `${c.where} ${c.file}`),
+        ['2:0 ｻﾝﾌﾟﾙ.Bas', '2:1 ｻﾝﾌﾟﾙ.Bas', '3:0 A.Bin']);
+    await page.hover('#map .cell[data-track="2"][data-r="1"]');
+    assert.match(
+        await page.$eval('#map-tip', (t) => t.textContent),
+        /; holds part of the file "\\xBB\\xDD\\xCC\\xDF\\xD9\.Bas" \(ｻﾝﾌﾟﾙ\.Bas\)$/);
+    assert.equal(
+        await page.$eval(
+            '#map [data-map-image="0"] .row[data-track="2"] .row-note',
+            (n) => n.textContent),
+        '"\\xBB\\xDD\\xCC\\xDF\\xD9.Bas" (ｻﾝﾌﾟﾙ.Bas)');
     await page.close();
   });
 
