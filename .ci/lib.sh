@@ -46,6 +46,37 @@ need_native() {
     mame-tools
 }
 
+# need_debian_sources: what the Windows and web builds need to build their
+# libraries from Debian's source packages (cmake/debian-source-libs.cmake):
+# dpkg-source, and apt's lists of source packages.  Where the system's apt
+# sources have no deb-src entry, one is added beside each entry of Debian's
+# archive (deb822 .sources stanzas and one-line sources.list entries alike),
+# in files of its own, and the lists are refreshed.  debian_sources is the
+# folder both builds unpack the packages in, so that a run fetches them once.
+debian_sources="$root/build-debian-sources"
+need_debian_sources() {
+  need dpkg-dev:dpkg-source
+  local lists=/etc/apt/sources.list.d
+  if grep -qsE '^(Types:.*\bdeb-src\b|deb-src )' /etc/apt/sources.list \
+    "$lists"/*.list "$lists"/*.sources; then
+    return 0
+  fi
+  local file
+  for file in "$lists"/*.sources; do
+    [ -f "$file" ] || continue
+    # Each stanza of Debian's archive that takes binary packages, as a
+    # stanza of source packages.
+    awk -v RS= -v ORS='\n\n' '/(^|\n)Types:[^\n]*deb/ && /\/debian/ {
+      sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
+      "$file" >"$lists/d88cut-deb-src-$(basename "$file")"
+  done
+  local entries
+  entries="$({ cat /etc/apt/sources.list "$lists"/*.list 2>/dev/null || true; } |
+    sed -n 's/^deb \(.*\/debian.*\)/deb-src \1/p')"
+  [ -z "$entries" ] || echo "$entries" >"$lists/d88cut-deb-src.list"
+  apt-get -o DPkg::Lock::Timeout=900 update
+}
+
 # suite DIR CMAKE_ARG...: configures DIR with -Werror and the arguments
 # given, builds everything and runs the whole test suite.  A test that
 # skipped (the real files of the fixtures folder not found, for one) did not

@@ -30,6 +30,12 @@ if(WIN32)
   # tree is for building.
   install(FILES packaging/windows/README.txt DESTINATION .
           COMPONENT windows_zip)
+  # The copyright files of the libraries linked in (libarchive's and its
+  # compression libraries').
+  if(D88CUT_LIBRARIES_COPYRIGHT)
+    install(FILES ${D88CUT_LIBRARIES_COPYRIGHT} DESTINATION .
+            COMPONENT windows_zip)
+  endif()
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
     install(FILES LICENSE DESTINATION . RENAME LICENSE.txt
             COMPONENT windows_zip)

@@ -17,7 +17,9 @@
 // ".d88", ".d77", ".d68", ".88d", ".98d", ".1dd", ".2d" or ".imd" (any
 // case); the reader then reads it exactly as a file of that name and
 // content.  Every other member is passed over.  Members are only ever held
-// in memory: nothing is written under a member's name.
+// in memory (on Windows, in a temporary file of the system's that it deletes
+// when it is closed: tool/memory_stream.h): nothing is written under a
+// member's name.
 
 #ifndef TOOL_ARCHIVE_INPUT_H_
 #define TOOL_ARCHIVE_INPUT_H_

@@ -4,7 +4,10 @@
 // tar with gzip, xz and bzip2, lha, bsdtar) make in the test from the
 // builder's images.  Each run is in a fresh directory; both streams, the
 // exit status and the files left behind are compared.  A build without the
-// archive library runs the refusal tests instead.
+// archive library, or a test build that cannot load it, runs the refusal
+// test instead; the Windows build, whose tests run under Wine, which runs no
+// archiver of the build machine, only the rules (CI runs the table of
+// archives of testutil/archive_table.sh on it).
 
 #include "tool/archive_input.h"
 
@@ -137,7 +140,7 @@ TEST(ArchiveNamesTest, ContentDecidesTogetherWithTheName) {
   EXPECT_EQ(d88test::DirContents(zip_dir.path()).size(), 1u);
 }
 
-#if D88CUT_READS_ARCHIVES
+#if D88CUT_READS_ARCHIVES && D88CUT_MAKES_ARCHIVES
 
 // Runs a shell command of the build machine in `dir`, failing the test when
 // it fails.
@@ -425,18 +428,27 @@ TEST_F(ArchiveTest, InfoReportsMembersAsFiles) {
   EXPECT_EQ(none.err, "d88info: none.zip: no disk image in this archive\n");
 }
 
-#else  // !D88CUT_READS_ARCHIVES
+#elif !D88CUT_READS_ARCHIVES
 
-// A build without the archive library refuses an archive, by name and
-// first bytes, with one message, exit 1, nothing written.
+// A build without the archive library, or one that cannot load it, refuses
+// an archive, known by its name and first bytes, with one message, exit 1,
+// nothing written.
 TEST(NoArchiveSupportTest, ArchivesAreRefused) {
   TempDir dir;
   ASSERT_TRUE(d88test::WriteFile(
       dir / "game.zip",
       std::string("PK\3\4", 4) + Disk(2, d88test::kDiskALabelBytes).Build()));
+#if D88CUT_LIBARCHIVE_MISSING
+  // What glibc's dlopen says of the name the test build loads.
+  const char kText[] =
+      ": game.zip: an archive; the archive library cannot be loaded: "
+      "libarchive-absent.so.0: cannot open shared object file: No such file "
+      "or directory\n";
+#else
   const char kText[] =
       ": game.zip: an archive; this build reads no archives: take the disk "
       "image out of it first\n";
+#endif
   const RunResult cut = RunIn(dir, D88CUT_BINARY, {"d88cut", "game.zip"});
   EXPECT_EQ(cut.exit_status, 1);
   EXPECT_EQ(cut.out, "");
@@ -448,6 +460,6 @@ TEST(NoArchiveSupportTest, ArchivesAreRefused) {
   EXPECT_EQ(d88test::DirContents(dir.path()).size(), 1u);
 }
 
-#endif  // D88CUT_READS_ARCHIVES
+#endif  // D88CUT_READS_ARCHIVES && D88CUT_MAKES_ARCHIVES
 
 }  // namespace

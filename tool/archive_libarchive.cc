@@ -3,17 +3,21 @@
 // name with the gzip, xz and bzip2 filters), each disk-image member read
 // into memory and handed to the reader on a memory stream.
 //
-// The library is loaded when the first archive is read, not when the
-// program starts: libarchive brings some fifteen libraries with it (the C++
-// runtime and ICU among them), whose loading took three times as long as
-// the rest of a run on a disk image.
+// On Linux the library is loaded when the first archive is read, not when
+// the program starts (D88CUT_LIBARCHIVE_SONAME names it): Debian's
+// libarchive brings some fifteen libraries with it (the C++ runtime and ICU
+// among them), whose loading took three times as long as the rest of a run
+// on a disk image.  The Windows and web builds link their own static
+// libarchive, which brings nothing.
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <dlfcn.h>
 #include <locale.h>
 
-#if __has_include(<sys/mman.h>)
+#ifdef D88CUT_LIBARCHIVE_SONAME
+#include <dlfcn.h>
+#endif
+#if defined(__linux__) && __has_include(<sys/mman.h>)
 #include <sys/mman.h>
 #endif
 
@@ -21,8 +25,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "tool/archive_input.h"
+#include "tool/memory_stream.h"
 
 namespace {
 
@@ -57,6 +63,7 @@ struct LibArchive {
 #undef D88CUT_DECLARE_CALL
 };
 
+#ifdef D88CUT_LIBARCHIVE_SONAME
 // The library, loaded at the first call; null when it cannot be, with what
 // the system said in *error.
 const LibArchive* LoadLibArchive(std::string* error) {
@@ -89,6 +96,16 @@ const LibArchive* LoadLibArchive(std::string* error) {
   }
   return &library;
 }
+#else
+// The library linked in: its calls themselves.
+const LibArchive* LoadLibArchive(std::string*) {
+#define D88CUT_LINKED_CALL(name) &::name,
+  static const LibArchive library = {
+      D88CUT_LIBARCHIVE_CALLS(D88CUT_LINKED_CALL)};
+#undef D88CUT_LINKED_CALL
+  return &library;
+}
+#endif
 
 const LibArchive* lib = nullptr;  // set by WalkArchive before any call
 
@@ -106,13 +123,21 @@ constexpr size_t kHugePage = 2 * 1024 * 1024;
 #endif
 constexpr size_t kMaxSize = static_cast<size_t>(kMaxMemberSize);
 
-// What the library says of its last failure; the system's words for its
-// error number where it says nothing.
+// What the library says of its last failure, as one line (some of its
+// texts end in a line end, a zip's wrong size for one); the system's words
+// for its error number where it says nothing.
 std::string LibraryError(struct archive* archive) {
   const char* text = lib->archive_error_string(archive);
-  if (text != nullptr) return text;
-  const int error = lib->archive_errno(archive);
-  return error != 0 ? std::strerror(error) : "the library gives no reason";
+  if (text == nullptr) {
+    const int error = lib->archive_errno(archive);
+    return error != 0 ? std::strerror(error) : "the library gives no reason";
+  }
+  std::string line = text;
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line.empty() ? "the library gives no reason" : line;
 }
 
 void SupportKind(struct archive* archive, ArchiveKind kind) {
@@ -270,10 +295,37 @@ struct Utf8Names {
 
 // Opens the member's bytes in `reader` under the member's name.
 bool OpenInReader(const ArchiveMember& member, diskimage::D88Reader* reader) {
-  // An empty member is an empty stream (glibc takes a size of 0), which
-  // holds no image, as an empty file holds none.
-  std::FILE* stream = fmemopen(member.data.get(), member.size, "rb");
+  std::FILE* stream = OpenMemoryStream(member.data.get(), member.size);
   return stream != nullptr && reader->OpenStream(stream, member.name.c_str());
+}
+
+// Reads the current entry as `member` (its name set): its stated size and
+// state, and for a disk image its data, opened in `reader`; counts it in
+// walk->image_members.  Returns false when the library can read nothing
+// more of the archive.
+bool ReadMember(struct archive* archive, struct archive_entry* entry,
+                diskimage::D88Reader* reader, ArchiveMember* member,
+                ArchiveWalk* walk) {
+  member->stated_size = lib->archive_entry_size_is_set(entry)
+                            ? lib->archive_entry_size(entry)
+                            : -1;
+  member->state = MemberState::kPassedOver;
+  if (lib->archive_entry_filetype(entry) != AE_IFREG ||
+      !IsDiskImageName(member->name)) {
+    return true;
+  }
+  ++walk->image_members;
+  bool readable = true;
+  if (lib->archive_entry_is_data_encrypted(entry)) {
+    member->state = MemberState::kEncrypted;
+  } else {
+    readable = ReadMemberData(archive, member);
+  }
+  if (member->state == MemberState::kImage && !OpenInReader(*member, reader)) {
+    member->state = MemberState::kUnreadable;
+    member->error = "cannot be held in memory";
+  }
+  return readable;
 }
 
 }  // namespace
@@ -321,25 +373,7 @@ ArchiveWalk WalkArchive(
     ArchiveMember member;
     member.name = MemberName(entry, kind);
     last_name = member.name;
-    member.stated_size = lib->archive_entry_size_is_set(entry)
-                             ? lib->archive_entry_size(entry)
-                             : -1;
-    member.state = MemberState::kPassedOver;
-    bool readable = true;
-    if (lib->archive_entry_filetype(entry) == AE_IFREG &&
-        IsDiskImageName(member.name)) {
-      ++walk.image_members;
-      if (lib->archive_entry_is_data_encrypted(entry)) {
-        member.state = MemberState::kEncrypted;
-      } else {
-        readable = ReadMemberData(archive, &member);
-      }
-      if (member.state == MemberState::kImage &&
-          !OpenInReader(member, reader)) {
-        member.state = MemberState::kUnreadable;
-        member.error = "cannot be held in memory";
-      }
-    }
+    const bool readable = ReadMember(archive, entry, reader, &member, &walk);
     visit(member);
     reader->Open(nullptr);
     if (!readable) {

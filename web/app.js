@@ -4,15 +4,12 @@
 // run on it off the main thread (tool_runner.js), and shows what they say
 // and write: the sector maps first, from d88info's JSON report, then the
 // report, d88cut's messages, the downloads and the status sentence.  An
-// archive is read here first (archive.js) and each disk-image member goes
-// through the tools as a file of its own.  Nothing is sent anywhere: the
-// only requests the page makes are for its own files.
+// archive is a file like any other: the tools read it themselves.  Nothing
+// is sent anywhere: the only requests the page makes are for its own files.
 
-import {isArchive, readMembers} from './archive.js';
-import {archiveResults} from './archive_results.js';
 import {clearDownloads, showDownloads} from './downloads.js';
 import {clearMaps, showMaps} from './map.js';
-import {describeFile, progressSize, progressText} from './status.js';
+import {describeArchive, describeFile, progressSize, progressText} from './status.js';
 import {examine, toolsReady} from './tool_runner.js';
 
 const fileInput = document.getElementById('d88-file');
@@ -47,9 +44,14 @@ function safeName(name) {
   return cleaned;
 }
 
-// The parsed JSON report of a run, or null when d88info did not end with 0.
+// The parsed JSON report of a run, or null when d88info wrote none (it ends
+// with 1 on an archive with a member it could not read, and still reports).
 function parseReport(json) {
-  return json.status === 0 ? JSON.parse(json.text) : null;
+  try {
+    return JSON.parse(json.text);
+  } catch {
+    return null;
+  }
 }
 
 let runCount = 0;
@@ -74,7 +76,7 @@ function finishShowing(name) {
   main.removeAttribute('aria-busy');
 }
 
-// A disk-image file: the map as soon as the JSON report is in, then the
+// A file, or an archive: the map as soon as the JSON report is in, then the
 // rest.  `current()` tells whether this file is still the one shown.
 async function showFile(name, file, current) {
   const big = file.size >= progressSize;
@@ -83,7 +85,8 @@ async function showFile(name, file, current) {
       statusLine.textContent = progressText(name, file.size, step);
     }
   });
-  const report = parseReport(await runs.json);
+  const json = await runs.json;
+  const report = parseReport(json);
   if (!current()) return;
   mapSection.hidden = !showMaps(mapBox, report?.files ?? []);
   performance.measure('d88cut: file to first map', 'd88cut: file chosen');
@@ -93,45 +96,9 @@ async function showFile(name, file, current) {
   reportBox.textContent = utf8.decode(info.stdout) + utf8.decode(info.stderr);
   showMessages(cut);
   showDownloads(name, cut.files);
-  statusLine.textContent =
+  statusLine.textContent = json.archive ?
+      describeArchive(name, report, cut.status, cut.files.length) :
       describeFile(name, report, cut.status, cut.files.length);
-}
-
-// An archive: its members read by the library, each disk image through
-// the tools in turn, then everything at once, as the command line prints
-// it.
-async function showArchive(name, file, current) {
-  const big = file.size >= progressSize;
-  if (big) statusLine.textContent = progressText(name, file.size, 'read');
-  const members = await readMembers(file);
-  if (!current()) return;
-  const results = [];
-  const maps = [];
-  for (const member of members.filter((m) => m.state === 'image')) {
-    const runs = examine(
-        safeName(member.name.replace(/^.*\//, '')), member.bytes, (step) => {
-          if (big && current()) {
-            statusLine.textContent =
-                progressText(name, file.size, step, member.name);
-          }
-        });
-    const report = parseReport(await runs.json);
-    results.push({info: await runs.info, cut: await runs.cut});
-    if (!current()) return;
-    // The member's entries, named after the archive and the member.
-    for (const entry of report?.files ?? []) {
-      entry.path = {text: name};
-      entry.member = {text: member.name};
-      maps.push(entry);
-    }
-  }
-  mapSection.hidden = !showMaps(mapBox, maps);
-  performance.measure('d88cut: file to first map', 'd88cut: file chosen');
-  const shown = archiveResults(name, members, results);
-  reportBox.textContent = shown.report;
-  showMessages(shown.messages);
-  showDownloads(name, shown.files);
-  statusLine.textContent = shown.sentence;
 }
 
 async function handleFile(file) {
@@ -140,14 +107,7 @@ async function handleFile(file) {
   performance.mark('d88cut: file chosen');
   const name = safeName(file.name);
   startShowing(name);
-  // An archive is known by its name and first bytes.
-  const head = new Uint8Array(await file.slice(0, 512).arrayBuffer());
-  if (!current()) return;
-  if (isArchive(name, head)) {
-    await showArchive(name, file, current);
-  } else {
-    await showFile(name, file, current);
-  }
+  await showFile(name, file, current);
   if (current()) finishShowing(name);
 }
 

@@ -69,33 +69,34 @@ export function describeFile(name, report, cutStatus, fileCount) {
   return `${holds}; ${cutSentence(fileCount)}` + exit;
 }
 
-// The sentence for the archive `name` of `memberCount` members, of which
-// `images` disk images, the others passed over, with `fileCount` files cut
-// and d88cut's exit status `status`.
-export function describeArchive(name, memberCount, images, fileCount, status) {
-  const passed = memberCount - images;
+// The sentence for the archive `name`: `report` is d88info's JSON report on
+// it (an entry for each member, and one for a problem of the archive as a
+// whole), `cutStatus` d88cut's exit status and `fileCount` the files it
+// cut.
+export function describeArchive(name, report, cutStatus, fileCount) {
+  const members = (report?.files ?? []).filter((entry) => entry.member);
+  const passed = members.filter((entry) => entry.passed_over).length;
+  const images = members.length - passed;
   return `${name} is an archive of ` +
-      `${plural(memberCount, 'member', 'members')}: ` +
+      `${plural(members.length, 'member', 'members')}: ` +
       `${plural(images, 'disk image', 'disk images')}` +
       (passed > 0 ? `, ${passed} passed over` : '') + '; ' +
       (fileCount === 0 ? 'nothing was cut.' : cutSentence(fileCount)) +
-      exitNote(status);
+      exitNote(cutStatus);
 }
 
 // Files at least this large get a progress line naming each step.
 export const progressSize = 4 * 1024 * 1024;
 
 const stepWords = {
-  read: 'reading the file',
   json: 'd88info\'s JSON report',
   report: 'd88info\'s text report',
   cut: 'cutting with d88cut',
 };
 
-// The progress line for `step` ('read', 'json', 'report', 'cut') on the
-// file `name` of `size` bytes, or the member `member` of that archive.
-export function progressText(name, size, step, member = null) {
+// The progress line for `step` ('json', 'report', 'cut') on the file `name`
+// of `size` bytes.
+export function progressText(name, size, step) {
   const megabytes = (size / 1e6).toFixed(size < 1e7 ? 1 : 0);
-  const what = member === null ? name : `${name}: ${member}`;
-  return `Working on ${what} (${megabytes} MB): ${stepWords[step]}…`;
+  return `Working on ${name} (${megabytes} MB): ${stepWords[step]}…`;
 }

@@ -3,9 +3,12 @@
 // The Web Worker that runs d88info and d88cut, compiled to WebAssembly, off
 // the page's main thread (tool_runner.js is the page's side of it).
 //
-// Each tool is its own program: a fresh module instance for each run, its
-// own main run with callMain, the instance let go of once its output and
-// files are taken.  The file is read once, here, and every instance's file
+// Both commands are in one module (web/tools_main.cc), whose first argument
+// names the command.  d88tools reads disk images; d88tools-archives, the
+// same with libarchive, is fetched when the first archive is met, which the
+// module itself tells by the command line's rule.  Each run is a fresh
+// instance of a module, its main run with callMain, the instance let go of
+// once its output and files are taken.  The file is read once, here, and every instance's file
 // system holds that one array as the file's contents, not a copy of it.
 // Standard output and standard error are devices that keep each write
 // whole.  Nothing is sent anywhere: the only requests are for the modules.
@@ -15,11 +18,11 @@
 // before each run ('json', 'report', 'cut'); {json}, {info} and {cut},
 // each {status, stdout, stderr} as the run ends, the cut with {files:
 // [{name, bytes}]}, standard output and standard error each a list of
-// Uint8Arrays; {done}; or {error} with a message.  At start, {ready}
-// once both modules are compiled, or {error}.
+// Uint8Arrays, the JSON report's with {archive}, whether the file is an
+// archive; {done}; or {error} with a message.  At start, {ready} once the
+// module for disk images is compiled, or {error}.
 
-import createD88Cut from './d88cut.js';
-import createD88Info from './d88info.js';
+import createTools from './d88tools.js';
 
 function compileModule(name) {
   return fetch(new URL(name, import.meta.url))
@@ -29,10 +32,19 @@ function compileModule(name) {
       })
       .then((bytes) => WebAssembly.compile(bytes));
 }
-const tools = {
-  d88cut: {factory: createD88Cut, module: compileModule('d88cut.wasm')},
-  d88info: {factory: createD88Info, module: compileModule('d88info.wasm')},
+// Each module: its factory and its compiled code, both promises.
+const diskImageTools = {
+  factory: Promise.resolve(createTools),
+  module: compileModule('d88tools.wasm'),
 };
+let archiveToolsMade = null;
+function archiveTools() {
+  archiveToolsMade ??= {
+    factory: import('./d88tools-archives.js').then((loaded) => loaded.default),
+    module: compileModule('d88tools-archives.wasm'),
+  };
+  return archiveToolsMade;
+}
 
 // Bytes kept as they are written, in blocks of at least 1 MiB, joined once
 // at the end.
@@ -96,12 +108,12 @@ function placeFile(FS, name, bytes) {
   FS.close(stream);
 }
 
-// A fresh instance of `tool`, not run yet, whose environment holds
+// A fresh instance of `tools`, not run yet, whose environment holds
 // `environment` too: {instance, exitStatus()}.
-async function newInstance(tool, environment = {}) {
-  const compiled = await tool.module;
+async function newInstance(tools, environment = {}) {
+  const [factory, compiled] = await Promise.all([tools.factory, tools.module]);
   let exitStatus = null;
-  const instance = await tool.factory({
+  const instance = await factory({
     noInitialRun: true,
     // Before the runtime reads its environment.
     preRun: [(module) => Object.assign(module.ENV, environment)],
@@ -117,15 +129,21 @@ async function newInstance(tool, environment = {}) {
   return {instance, exitStatus: () => exitStatus};
 }
 
-// Runs a tool, `made` (a promise of newInstance), on `bytes`, named
-// `name`: the file in place, `prepare(FS)`, main with `args`, then
-// `collect(FS)`.  Returns the exit status, standard output and standard
-// error (each a list of Uint8Arrays, in order), and what `collect`
+// An instance, `made` (a promise of newInstance), readied for a run on
+// `bytes`, named `name`: its output captured, the file in place.
+async function ready(made, name, bytes) {
+  const run = await made;
+  run.sinks = captureOutput(run.instance.FS);
+  placeFile(run.instance.FS, name, bytes);
+  return run;
+}
+
+// Runs a readied instance (a promise of ready): `prepare(FS)`, main with
+// `args`, then `collect(FS)`.  Returns the exit status, standard output and
+// standard error (each a list of Uint8Arrays, in order), and what `collect`
 // returned.
-async function runTool(made, name, bytes, args, prepare, collect = () => null) {
-  const {instance, exitStatus} = await made;
-  const [stdout, stderr] = captureOutput(instance.FS);
-  placeFile(instance.FS, name, bytes);
+async function runTool(readied, args, prepare, collect = () => null) {
+  const {instance, exitStatus, sinks: [stdout, stderr]} = await readied;
   prepare(instance.FS);
   const returned = instance.callMain(args);
   return {
@@ -143,38 +161,51 @@ function buffersOf(result) {
 
 // Runs the three tools on one file, in the order the page needs them:
 // d88info's JSON report (the map and the status sentence), its text
-// report, then d88cut, each posted as it ends.  `first` is the instance
-// of the first run, made while the file was read.
+// report, then d88cut, each posted as it ends.  `first` is an instance of
+// the module for disk images, made while the file was read: it tells
+// whether the file is an archive, and runs the JSON report where it is
+// not.
 async function examine(id, name, bytes, first) {
   const post = (message, transfer = []) =>
       self.postMessage({id, ...message}, transfer);
-  // d88info runs in the file's folder, so that its report names the file
-  // as the user knows it; d88cut cuts into a folder of its own.
-  const infoArgs = [name.startsWith('-') ? `./${name}` : name];
+  // Each command runs in a folder that holds the file, so that it names the
+  // file as the user knows it: d88info in /in, d88cut in /out, where the
+  // file is a link to /in's (and what it writes is the files it leaves that
+  // are not links).
+  const operand = name.startsWith('-') ? `./${name}` : name;
   const inFolder = (FS) => FS.chdir('/in');
 
+  const asked = await ready(first, name, bytes);
+  const archive = asked.instance.ccall(
+                      'd88tools_is_archive', 'number', ['string'],
+                      [`/in/${name}`]) === 1;
+  const tools = archive ? archiveTools() : diskImageTools;
+  const fresh = (environment) =>
+      ready(newInstance(tools, environment), name, bytes);
+
   post({step: 'json'});
-  const json =
-      await runTool(first, name, bytes, ['--json', ...infoArgs], inFolder);
-  post({json}, buffersOf(json));
+  const json = await runTool(
+      archive ? fresh() : asked, ['d88info', '--json', operand], inFolder);
+  post({json: {...json, archive}}, buffersOf(json));
 
   // The text report as in a UTF-8 locale: Japanese names get their text
   // after their escaped form.
   post({step: 'report'});
   const info = await runTool(
-      newInstance(tools.d88info, {LC_ALL: 'C.UTF-8'}), name, bytes, infoArgs,
-      inFolder);
+      fresh({LC_ALL: 'C.UTF-8'}), ['d88info', operand], inFolder);
   post({info}, buffersOf(info));
 
   post({step: 'cut'});
   const cut = await runTool(
-      newInstance(tools.d88cut), name, bytes, [`/in/${name}`],
+      fresh(), ['d88cut', operand],
       (FS) => {
         FS.mkdir('/out');
+        FS.symlink(`/in/${name}`, `/out/${name}`);
         FS.chdir('/out');
       },
       (FS) => FS.readdir('/out')
-                  .filter((entry) => entry !== '.' && entry !== '..')
+                  .filter((entry) => entry !== '.' && entry !== '..' &&
+                              !FS.isLink(FS.lstat(`/out/${entry}`).mode))
                   .map((entry) => ({
                          name: entry,
                          bytes: FS.readFile(`/out/${entry}`),
@@ -195,7 +226,7 @@ self.addEventListener('message', (event) => {
   queue = queue
               .then(async () => {
                 // The first instance is made while the file is read.
-                const first = newInstance(tools.d88info);
+                const first = newInstance(diskImageTools);
                 const contents =
                     bytes ?? new Uint8Array(await file.arrayBuffer());
                 await examine(id, name, contents, first);
@@ -205,7 +236,6 @@ self.addEventListener('message', (event) => {
               });
 });
 
-Promise.all([tools.d88cut.module, tools.d88info.module])
-    .then(() => self.postMessage({ready: true}))
+diskImageTools.module.then(() => self.postMessage({ready: true}))
     .catch(
         (error) => self.postMessage({error: String(error?.message ?? error)}));

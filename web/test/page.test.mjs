@@ -84,7 +84,8 @@ after(async () => {
 // gives it `file` through the file input (or, with how = 'drop', drops it
 // on the page) and waits until it has shown the outcome.  Returns the page
 // and what it shows: the status sentence, the report, the messages, and
-// each download link's name with the bytes behind it.
+// each download link's name with the bytes behind it, and the URLs it
+// asked for.
 async function openWith(file, how = 'input', before = async () => {}) {
   const page = await browser.newPage();
   await page.setViewport({width: 960, height: 900});
@@ -97,8 +98,10 @@ async function openWith(file, how = 'input', before = async () => {}) {
       (request) => consoleErrors.push(
           `${request.url()}: ${request.failure()?.errorText}`));
   // The page asks for its own files and the blobs it made, nothing else.
+  const requests = [];
   page.on('request', (request) => {
     const url = request.url();
+    requests.push(url);
     if (!url.startsWith(baseUrl) && !url.startsWith('blob:')) {
       foreignRequests.push(url);
     }
@@ -150,7 +153,7 @@ async function openWith(file, how = 'input', before = async () => {}) {
   });
   shown.downloads = shown.downloads.map(
       ({name, base64}) => ({name, bytes: Buffer.from(base64, 'base64')}));
-  return {page, shown};
+  return {page, shown, requests};
 }
 
 // The six cut files are offered under their own names, byte for byte the
@@ -245,59 +248,60 @@ describe('the web page', () => {
     await page.close();
   });
 
-  // Archives, read in the browser: each disk-image member as the file it
-  // holds, the rest passed over; report, messages and files as the native
-  // programs give them for the same archive.
-  for (const [archive, how, make] of [
-    ['sample.zip', 'drop', ['zip', ['-q', 'sample.zip', 'notes.txt', 'sample.d88']]],
-    ['sample.lzh', 'input', ['lha', ['-aq', 'sample.lzh', 'notes.txt', 'sample.d88']]],
-  ]) {
-    test(`an archive: ${archive}`, async () => {
-      const dir = join(scratch, `archive${nextDir++}`);
-      mkdirSync(dir);
-      copyFileSync(sample, join(dir, 'sample.d88'));
-      writeFileSync(join(dir, 'notes.txt'), 'Not a disk.\n');
-      const made = spawnSync(make[0], make[1], {cwd: dir});
+  // The table of archives (testutil/archive_table.sh), every kind and every
+  // problem: the page shows the native programs' report and messages, and
+  // offers their files, a map for each image of each member, and says
+  // whether d88cut ended with a failure.
+  test('the table of archives', async () => {
+    const table = join(scratch, 'table');
+    const outputs = join(scratch, 'table-native');
+    for (const args of [
+      ['make', sample, table],
+      ['run', table, outputs, join(native, 'd88cut'), join(native, 'd88info')],
+    ]) {
+      // The native programs in the UTF-8 locale the page gives d88info's
+      // text report.
+      const made = spawnSync(
+          'bash', [resolve('testutil/archive_table.sh'), ...args],
+          {env: {...process.env, LC_ALL: 'C.UTF-8'}});
       assert.equal(made.status, 0, String(made.stderr));
-      const file = join(dir, archive);
-      const {page, shown} = await openWith(file, how);
-      const info = runNative('d88info', file, archive);
-      const cut = runNative('d88cut', file, archive);
-      assert.equal(cut.status, 0);
-      assert.equal(shown.report, info.stdout.toString('utf8'));
-      assert.match(shown.report, /^member: notes.txt\npassed over: /m);
-      assert.equal(shown.messages, kDiskB + kDiskA + kCutLines);
-      assertCutFiles(shown, cut.files, 'sample-disk-a.zip');
-      assert.equal(
-          shown.status,
-          `${archive} is an archive of 2 members: 1 disk image, 1 passed ` +
-              'over; 6 files were cut from Disk A. Download them below.');
-      await page.close();
-    });
-  }
-
-  // A member that cannot be read is named as on the command line, and the
-  // others are still done.
-  test('an archive with an encrypted member', async () => {
-    const dir = join(scratch, `archive${nextDir++}`);
-    mkdirSync(dir);
-    writeFileSync(join(dir, 'b.d88'), readFileSync(sample).subarray(0, 348848));
-    copyFileSync(sample, join(dir, 'a.d88'));
-    const made = spawnSync(
-        'sh', ['-c', 'zip -q -P secret enc.zip a.d88 && zip -q enc.zip b.d88'],
-        {cwd: dir});
-    assert.equal(made.status, 0, String(made.stderr));
-    const file = join(dir, 'enc.zip');
-    const {page, shown} = await openWith(file);
-    const cut = runNative('d88cut', file, 'enc.zip');
-    assert.equal(cut.status, 1);
+    }
     const shiftJis = new TextDecoder('shift_jis');
-    assert.equal(
-        shown.messages, shiftJis.decode(cut.stdout) + shiftJis.decode(cut.stderr));
-    assert.equal(
-        cut.stderr.toString(), 'd88cut: enc.zip: a.d88: encrypted; not read\n');
-    assert.deepEqual(shown.downloads, []);
-    await page.close();
+    const text = (row, file) => shiftJis.decode(readFileSync(join(row, file)));
+    const utf8 = (row, file) => readFileSync(join(row, file)).toString('utf8');
+    const names = readFileSync(join(table, 'table.txt'), 'latin1').split('\n');
+    for (const archive of names.filter((n) => n !== '')) {
+      const row = join(outputs, archive);
+      const {page, shown} =
+          await openWith(join(table, archive), archive === 'sample.zip' ? 'drop' : 'input');
+      assert.equal(shown.state, 'done', archive);
+      assert.equal(shown.report, utf8(row, 'info.out') + utf8(row, 'info.err'), archive);
+      assert.equal(shown.messages, text(row, 'cut.out') + text(row, 'cut.err'), archive);
+      const files = {};
+      for (const name of readdirSync(join(row, 'cut'))) {
+        files[name] = readFileSync(join(row, 'cut', name));
+      }
+      if (Object.keys(files).length === 0) {
+        assert.deepEqual(shown.downloads, [], archive);
+      } else {
+        assertCutFiles(shown, files, `${archive.replace(/\.[^.]*$/, '')}-disk-a.zip`);
+      }
+      const status = Number(readFileSync(join(row, 'cut.status'), 'latin1'));
+      assert.equal(shown.status.includes(`exit status ${status};`), status !== 0, archive);
+      const report = JSON.parse(readFileSync(join(row, 'json.out'), 'latin1'));
+      const images = report.files.filter((f) => f.opened)
+                         .reduce((n, f) => n + f.images.length, 0);
+      assert.equal(
+          await page.$$eval('#map [data-map-image]', (list) => list.length), images,
+          archive);
+      if (archive === 'sample.zip') {
+        assert.equal(
+            shown.status,
+            'sample.zip is an archive of 2 members: 1 disk image, 1 passed ' +
+                'over; 6 files were cut from Disk A. Download them below.');
+      }
+      await page.close();
+    }
   });
 
   // A file of a few MB: while the tools work, the status line names each
@@ -675,6 +679,17 @@ describe('the web page', () => {
     await page.waitForFunction(
         () => !document.querySelector('#map [data-map-image="1"]').open);
     assert.deepEqual(await state(), [[true, 1280], [false, 0]]);
+    await page.close();
+  });
+
+  // A visit that opens no archive fetches the module for disk images
+  // alone: the one that reads archives is fetched when one is met.
+  test('the archive module only for an archive', async () => {
+    const {page, requests} = await openWith(sample);
+    const requested = requests.map((url) => basename(new URL(url).pathname));
+    assert.ok(requested.includes('d88tools.wasm'), requested.join(' '));
+    assert.ok(!requested.some((name) => name.startsWith('d88tools-archives')),
+              requested.join(' '));
     await page.close();
   });
 
