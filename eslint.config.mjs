@@ -25,6 +25,12 @@ export default [
     ignores: ['web/tool_worker.js'],
     languageOptions: {globals: globals.browser},
   },
+  // The page's code, as all the project's production code: no function is
+  // longer than 50 lines, its comments and blank lines counted.
+  {
+    files: ['web/*.js'],
+    rules: {'max-lines-per-function': ['error', {max: 50}]},
+  },
   {
     files: ['web/tool_worker.js'],
     languageOptions: {globals: globals.worker},
