@@ -2,10 +2,10 @@
 //
 // ESLint's settings for the project's JavaScript: the web page's modules
 // (web/*.js, run in the browser; tool_worker.js in a Web Worker) and the
-// Node.js programs beside them (web/*.mjs, web/test/, bench/*.mjs), whose
-// callbacks to puppeteer's page.evaluate run in the page.  ESLint comes from
-// web/package-lock.json: `npm ci --prefix web`, then, from the top of the
-// tree, `web/node_modules/.bin/eslint web bench`.
+// Node.js programs beside them (web/*.mjs, web/test/, bench/*.mjs, this
+// file), whose callbacks to puppeteer's page.evaluate run in the page.
+// ESLint comes from web/package-lock.json: `npm ci --prefix web`, then,
+// from the top of the tree, `web/node_modules/.bin/eslint web bench`.
 
 import {createRequire} from 'node:module';
 
@@ -16,6 +16,8 @@ const js = require('@eslint/js');
 const globals = require('globals');
 
 export default [
+  // The build folders (build-web/site holds Emscripten's output too).
+  {ignores: ['build*/']},
   js.configs.recommended,
   // A disabling comment that no longer disables anything is an error, so
   // that each one left stands for a finding.
@@ -36,7 +38,7 @@ export default [
     languageOptions: {globals: globals.worker},
   },
   {
-    files: ['web/*.mjs', 'web/test/**/*.mjs', 'bench/*.mjs'],
+    files: ['*.mjs', 'web/*.mjs', 'web/test/**/*.mjs', 'bench/*.mjs'],
     languageOptions: {globals: {...globals.node, ...globals.browser}},
   },
 ];
