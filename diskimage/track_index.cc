@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "diskimage/d88_reader.h"
+#include "diskimage/image_formats.h"
+#include "diskimage/reader_internals.h"
 
 namespace diskimage {
 
@@ -17,9 +19,9 @@ constexpr size_t kKeptRecordRoom = 64;
 
 }  // namespace
 
-void D88Reader::ForgetTracks() {
-  for (int i = 0; loaded_tracks_ > 0 && i < kTrackCount; ++i) {
-    TrackIndex& track = tracks_[i];
+void ReaderInternals::ForgetTracks(D88Reader* reader) {
+  for (int i = 0; reader->loaded_tracks_ > 0 && i < kTrackCount; ++i) {
+    TrackIndex& track = reader->tracks_[i];
     if (!track.loaded) continue;
     track.loaded = false;
     track.ended = false;
@@ -30,43 +32,33 @@ void D88Reader::ForgetTracks() {
     } else {
       std::vector<IndexedRecord>().swap(track.records);
     }
-    --loaded_tracks_;
+    --reader->loaded_tracks_;
   }
-  indexed_records_ = 0;
-  filled_at_.clear();
-  window_start_ = -1;
-  window_length_ = 0;
-  window_at_end_ = false;
+  reader->indexed_records_ = 0;
+  reader->filled_at_.clear();
+  reader->window_start_ = -1;
+  reader->window_length_ = 0;
+  reader->window_at_end_ = false;
   // A window that held a whole ImageDisk file is let go of.
-  if (window_capacity_ > kWindowSize) {
-    window_.reset();
-    window_capacity_ = 0;
+  if (reader->window_capacity_ > kWindowSize) {
+    reader->window_.reset();
+    reader->window_capacity_ = 0;
   }
 }
 
-bool D88Reader::BeginWalk(int track, int64_t ahead, Walk* walk) {
-  if (file_ == nullptr || track < 0 || track >= kTrackCount) return false;
-  if (image_base_ < 0) return false;
-  TrackIndex& index = tracks_[track];
+bool ReaderInternals::BeginWalk(D88Reader* reader, int track, int64_t ahead,
+                                Walk* walk) {
+  if (reader->file_ == nullptr || track < 0 || track >= kTrackCount)
+    return false;
+  if (reader->image_base_ < 0) return false;
+  TrackIndex& index = reader->tracks_[track];
   // Each format locates the track and, the first time, starts its index.
-  bool located = false;
-  switch (image_format_) {
-    case ImageFormat::kD88:
-      located = LoadD88Track(track, &index);
-      break;
-    case ImageFormat::kRaw2D:
-      located = LoadRaw2DTrack(track, &index);
-      break;
-    case ImageFormat::kImageDisk:
-      located = LoadImageDiskTrack(track, &index);
-      break;
-    case ImageFormat::kNone:
-      break;
-  }
+  const bool located =
+      FindFormat(reader->image_format_)->loaders->load_track(reader, track);
   if (!located) return false;
   if (!index.loaded) {
     index.loaded = true;
-    ++loaded_tracks_;
+    ++reader->loaded_tracks_;
   }
   walk->track = track;
   walk->next = 0;
@@ -77,9 +69,10 @@ bool D88Reader::BeginWalk(int track, int64_t ahead, Walk* walk) {
   return true;
 }
 
-bool D88Reader::Step(Walk* walk, SectorRecord* record, int64_t* data_pos) {
+bool ReaderInternals::Step(D88Reader* reader, Walk* walk, SectorRecord* record,
+                           int64_t* data_pos) {
   if (walk->done) return false;
-  TrackIndex& index = tracks_[walk->track];
+  TrackIndex& index = reader->tracks_[walk->track];
   const int64_t indexed = static_cast<int64_t>(index.records.size());
   if (walk->next < indexed) {
     const IndexedRecord& kept = index.records[static_cast<size_t>(walk->next)];
@@ -102,15 +95,16 @@ bool D88Reader::Step(Walk* walk, SectorRecord* record, int64_t* data_pos) {
       if (ahead < kSectorHeaderSize) ahead = kSectorHeaderSize;
     }
     // A header already in the window is taken from it without a call.
-    const bool at_hand =
-        window_start_ >= 0 && walk->pos >= window_start_ &&
-        walk->pos + kSectorHeaderSize <= window_start_ + window_length_;
-    const int got =
-        at_hand ? kSectorHeaderSize
-                : Fetch(walk->pos, kSectorHeaderSize, ahead, walk->track);
+    const bool at_hand = reader->window_start_ >= 0 &&
+                         walk->pos >= reader->window_start_ &&
+                         walk->pos + kSectorHeaderSize <=
+                             reader->window_start_ + reader->window_length_;
+    const int got = at_hand ? kSectorHeaderSize
+                            : Fetch(reader, walk->pos, kSectorHeaderSize, ahead,
+                                    walk->track);
     // Only a walk at the end of the index adds to it, while there is room.
     const bool keep = walk->next == indexed && !index.ended &&
-                      indexed_records_ < kMaxIndexedRecords;
+                      reader->indexed_records_ < kMaxIndexedRecords;
     if (got < kSectorHeaderSize) {
       if (walk->next == indexed) index.ended = true;
       walk->done = true;
@@ -119,7 +113,7 @@ bool D88Reader::Step(Walk* walk, SectorRecord* record, int64_t* data_pos) {
     // The header is decoded into each place that keeps it rather than
     // copied from one to the other: a copy read back right after the
     // field-by-field writes would wait for them.
-    const uint8_t* header = Window(walk->pos);
+    const uint8_t* header = Window(reader, walk->pos);
     *record = DecodeSectorHeader(header);
     *data_pos = walk->pos + kSectorHeaderSize;
     if (keep) {
@@ -127,7 +121,7 @@ bool D88Reader::Step(Walk* walk, SectorRecord* record, int64_t* data_pos) {
       IndexedRecord& kept = index.records.back();
       kept.record = DecodeSectorHeader(header);
       kept.data_pos = *data_pos;
-      ++indexed_records_;
+      ++reader->indexed_records_;
       index.resume = *data_pos + record->data_length;
     }
   }
@@ -143,8 +137,8 @@ bool D88Reader::Step(Walk* walk, SectorRecord* record, int64_t* data_pos) {
   return true;
 }
 
-int64_t D88Reader::SkipIndexed(Walk* walk) {
-  const TrackIndex& index = tracks_[walk->track];
+int64_t ReaderInternals::SkipIndexed(D88Reader* reader, Walk* walk) {
+  const TrackIndex& index = reader->tracks_[walk->track];
   const int64_t indexed = static_cast<int64_t>(index.records.size());
   if (walk->done || walk->next >= indexed) return 0;
   // Only the last record kept can end the walk by its sector count: the
@@ -157,12 +151,13 @@ int64_t D88Reader::SkipIndexed(Walk* walk) {
   return skipped;
 }
 
-bool D88Reader::Find(int track, int c, int h, int r, int n, int64_t ahead,
-                     IndexedRecord* found, int64_t* position) {
+bool ReaderInternals::Find(D88Reader* reader, int track, int c, int h, int r,
+                           int n, int64_t ahead, IndexedRecord* found,
+                           int64_t* position) {
   Walk walk;
-  if (!BeginWalk(track, ahead, &walk)) return false;
+  if (!BeginWalk(reader, track, ahead, &walk)) return false;
   IndexedRecord record;
-  while (Step(&walk, &record.record, &record.data_pos)) {
+  while (Step(reader, &walk, &record.record, &record.data_pos)) {
     // A sector count of 0 ends a lookup before its record is looked at.
     if (record.record.sector_count == 0) return false;
     if (record.record.c == c && record.record.h == h && record.record.r == r &&
@@ -175,22 +170,25 @@ bool D88Reader::Find(int track, int c, int h, int r, int n, int64_t ahead,
   return false;
 }
 
-int D88Reader::ReadData(int track, const IndexedRecord& found, uint8_t* dest,
-                        int limit, int64_t ahead) {
+int ReaderInternals::ReadData(D88Reader* reader, int track,
+                              const IndexedRecord& found, uint8_t* dest,
+                              int limit, int64_t ahead) {
   const int wanted =
       found.record.data_length < limit ? found.record.data_length : limit;
   if (wanted <= 0) return 0;
   // A compressed ImageDisk sector holds one byte, which fills all of it.
   const bool filled =
-      image_format_ == ImageFormat::kImageDisk &&
-      std::binary_search(filled_at_.begin(), filled_at_.end(), found.data_pos);
+      !reader->filled_at_.empty() &&
+      std::binary_search(reader->filled_at_.begin(), reader->filled_at_.end(),
+                         found.data_pos);
   if (filled) {
-    if (Fetch(found.data_pos, 1, ahead, track) < 1) return 0;
-    std::memset(dest, *Window(found.data_pos), static_cast<size_t>(wanted));
+    if (Fetch(reader, found.data_pos, 1, ahead, track) < 1) return 0;
+    std::memset(dest, *Window(reader, found.data_pos),
+                static_cast<size_t>(wanted));
     return wanted;
   }
-  const int got = Fetch(found.data_pos, wanted, ahead, track);
-  if (got > 0) std::memcpy(dest, Window(found.data_pos), got);
+  const int got = Fetch(reader, found.data_pos, wanted, ahead, track);
+  if (got > 0) std::memcpy(dest, Window(reader, found.data_pos), got);
   return got;
 }
 
