@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// D88Reader: read-only access to a D88 disk-image file or a raw 2D image.
+// D88Reader: read-only access to a D88 disk-image file, a raw 2D image or
+// an ImageDisk file.
 //
 // A D88 file holds one or more floppy-disk images stored back to back.  Each
 // image starts with a 688-byte header:
@@ -26,10 +27,13 @@
 // below 688, the table holds (offset - 32) / 4 entries (rounded down, none
 // when that is below 1) and the entries after them are absent.
 //
-// Input formats.  A file whose name ends in ".2d" (any case: ".2d", ".2D")
-// and whose size is exactly 327,680 bytes is a raw 2D image; every other
-// file (a ".2d" of another size, a 327,680-byte file named ".d88",
-// "disk.2d.d88") is read as D88.  A raw 2D image has no header: it is one
+// Input formats.  The name and the file pick the format (image_formats.h
+// describes each): a file whose name ends in ".2d" (any case: ".2d", ".2D")
+// and whose size is exactly 327,680 bytes is a raw 2D image; a file whose
+// name ends in ".imd" (any case) and whose first four bytes are "IMD " is an
+// ImageDisk file; every other file (a ".2d" of another size, a 327,680-byte
+// file named ".d88", "disk.2d.d88", a ".imd" that starts otherwise) is read
+// as D88.  A raw 2D image has no header: it is one
 // image of 40 cylinders x 2 heads x 16 sectors of 256 bytes, track index
 // t = cylinder * 2 + head holding sectors R 1 to 16 (N 1, C = t / 2,
 // H = t % 2) in that order, sector R of track t at byte
@@ -37,11 +41,9 @@
 // disk size 327,680, every sector's status normal.  Tracks 80 to 163 are
 // absent.
 //
-// A file whose name ends in ".imd" (any case) and whose first four bytes are
-// "IMD " is an ImageDisk image; every other file is read as before.  Its
-// header is ASCII text ("IMD ", a version, a colon, the date and time,
-// CR LF, then any comment) ended by one byte 0x1A; track records follow to
-// the end of the file, each:
+// An ImageDisk file holds one image.  Its header is ASCII text ("IMD ", a
+// version, a colon, the date and time, CR LF, then any comment) ended by one
+// byte 0x1A; track records follow to the end of the file, each:
 //
 //   size   field
 //      1   mode: 0, 1, 2 FM at 500, 300, 250 kbps; 3, 4, 5 MFM at the same
@@ -297,7 +299,8 @@ class D88Reader {
   // listing stops at the first header that the file does not hold in full,
   // at a negative offset, after an image whose disk size does not move the
   // offset forward (that image is the last one), or after kMaxImages images.
-  // A raw 2D image (see above) is listed as one image at offset 0.
+  // A raw 2D image or an ImageDisk file (see above) is listed as one image
+  // at offset 0.
   // Returns false, with no file open and no images, when the path cannot be
   // opened or read (a directory, for one); true otherwise, also when no
   // image is listed.
@@ -317,8 +320,8 @@ class D88Reader {
   // stream that reads the file in binary mode, e.g. from fopen or fmemopen;
   // the reader closes it with fclose, also when this call fails) and lists
   // the images it holds exactly as Open lists those of a file named `name`.
-  // The name only decides whether the file is a raw 2D image (see above); a
-  // null name is no name, so the stream is read as a D88 file.  The stream
+  // The name only takes part in picking the format (see above); a null name
+  // is no name, so the stream is read as a D88 file.  The stream
   // is read from its start, through the buffer the caller gave it (Open
   // makes its own file unbuffered, as each read is sized by the reader; a
   // memory stream reads fastest buffered).
@@ -346,8 +349,8 @@ class D88Reader {
   int GetImageOffset(int index) const;
 
   // Makes image `index` (0 to GetImageCount() - 1) current: loads its name,
-  // media type, disk size and track table (for a raw 2D image, the values
-  // given above).  Returns true on success.
+  // media type, disk size and track table (for a raw 2D image and an
+  // ImageDisk file, the values given above).  Returns true on success.
   //
   // With no file open, returns false and changes nothing.  Otherwise the
   // current image is reset first (empty name, media type -1, disk size 0, so
