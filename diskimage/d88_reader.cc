@@ -172,6 +172,22 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
   return ReadSectors(track, c, h, r, n, dest, length, report, nullptr);
 }
 
+namespace {
+
+// The errors' account of a span read: a piece that delivered bytes from a
+// record whose status is `status`.
+void CountErrorPiece(SpanReport* report, int track, int r, uint8_t status) {
+  if (!IsErrorStatus(status)) return;
+  if (report->error_pieces == 0) {
+    report->error_track = track;
+    report->error_r = r;
+    report->error_status = status;
+  }
+  ++report->error_pieces;
+}
+
+}  // namespace
+
 int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
                            int length, SpanReport* report, SpanPieces* pieces) {
   *report = SpanReport{0, 0, -1, -1, -1, -1, 0, 0, -1, -1, 0};
@@ -196,36 +212,15 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
                               &position)) {
       got = ReaderInternals::ReadData(this, track, found, dest, piece,
                                       ahead - kSectorHeaderSize);
-      if (got > 0 && IsErrorStatus(found.record.status)) {
-        if (report->error_pieces == 0) {
-          report->error_track = track;
-          report->error_r = r;
-          report->error_status = found.record.status;
-        }
-        ++report->error_pieces;
-      }
+      if (got > 0) CountErrorPiece(report, track, r, found.record.status);
     }
     if (pieces != nullptr && got > 0) {
       pieces->read.push_back({track, r, position, got});
     }
     if (got < piece) {
       report->delivered = done + got;
-      report->stop_track = track;
-      report->stop_c = c;
-      report->stop_h = h;
-      report->stop_r = r;
-      report->stop_got = got;
-      if (pieces != nullptr) {
-        // The sectors left, from this one on when it gave nothing, else from
-        // the next; a short piece was found, so its step cannot overflow.
-        int64_t left = pieces_left;
-        if (got > 0) {
-          NextSector(&track, &c, &h, &r);
-          --left;
-        }
-        ReaderInternals::ListNotRead(this, track, c, h, r, n, left,
-                                     &pieces->not_read);
-      }
+      ReaderInternals::StopSpan(this, track, c, h, r, n, got, pieces_left,
+                                report, pieces);
       return done;
     }
     dest += piece;
@@ -236,6 +231,24 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
     NextSector(&track, &c, &h, &r);
   }
   return done;
+}
+
+void ReaderInternals::StopSpan(D88Reader* reader, int track, int c, int h,
+                               int r, int n, int got, int64_t left,
+                               SpanReport* report, SpanPieces* pieces) {
+  report->stop_track = track;
+  report->stop_c = c;
+  report->stop_h = h;
+  report->stop_r = r;
+  report->stop_got = got;
+  if (pieces == nullptr) return;
+  // The sectors left, from this one on when it gave nothing, else from the
+  // next; a short piece was found, so its step cannot overflow.
+  if (got > 0) {
+    reader->NextSector(&track, &c, &h, &r);
+    --left;
+  }
+  ListNotRead(reader, track, c, h, r, n, left, &pieces->not_read);
 }
 
 void ReaderInternals::ListNotRead(D88Reader* reader, int track, int c, int h,

@@ -133,6 +133,11 @@ struct ReaderInternals {
   // both left as they were, when the walk has ended.
   static bool Step(D88Reader* reader, Walk* walk, SectorRecord* record,
                    int64_t* data_pos);
+  // The part of Step past the kept records: reads the next header from the
+  // file (keeping it while the walk is at the index's end and there is
+  // room); false, with the walk ended, where the walk ends.
+  static bool StepInFile(D88Reader* reader, Walk* walk, SectorRecord* record,
+                         int64_t* data_pos);
   // Moves the walk past the kept records it has not met yet, as Step would;
   // returns how many it passed.
   static int64_t SkipIndexed(D88Reader* reader, Walk* walk);
@@ -147,7 +152,14 @@ struct ReaderInternals {
   static int ReadData(D88Reader* reader, int track, const IndexedRecord& found,
                       uint8_t* dest, int limit, int64_t ahead);
 
-  // The span read (d88_reader.cc).  Appends to *list the `count` sectors of
+  // The span read (d88_reader.cc).  Fills the stop's account of *report
+  // for a span that stopped at sector (track, c, h, r, n), which delivered
+  // `got` bytes, with `left` sectors of the span from it on; when `pieces`
+  // is not null, lists the sectors not read.
+  static void StopSpan(D88Reader* reader, int track, int c, int h, int r, int n,
+                       int got, int64_t left, SpanReport* report,
+                       SpanPieces* pieces);
+  // Appends to *list the `count` sectors of
   // a span from (track, c, h, r, n) on, each with the position of the record
   // Find finds for it (see SpanPieces::not_read).
   static void ListNotRead(D88Reader* reader, int track, int c, int h, int r,

@@ -69,70 +69,98 @@ bool ReaderInternals::BeginWalk(D88Reader* reader, int track, int64_t ahead,
   return true;
 }
 
+namespace {
+
+using IndexedRecord = ReaderInternals::IndexedRecord;
+using TrackIndex = ReaderInternals::TrackIndex;
+using Walk = ReaderInternals::Walk;
+
+// The bytes to read ahead for the walk's next header: what the caller wants
+// read ahead counts from where the walk first needed the file, and records
+// walked past use it up; 0 (to the track's end) when it wants nothing.
+int64_t HeaderAhead(Walk* walk) {
+  if (walk->ahead <= 0) return 0;
+  if (walk->fetched_from < 0) walk->fetched_from = walk->pos;
+  const int64_t ahead = walk->ahead - (walk->pos - walk->fetched_from);
+  return ahead < kSectorHeaderSize ? kSectorHeaderSize : ahead;
+}
+
+// Adds the record whose header is at `header`, its data at `data_pos`, to
+// the end of *index.
+void KeepRecord(TrackIndex* index, const uint8_t* header, int64_t data_pos) {
+  index->records.emplace_back();
+  IndexedRecord& kept = index->records.back();
+  kept.record = ReaderInternals::DecodeSectorHeader(header);
+  kept.data_pos = data_pos;
+  index->resume = data_pos + kept.record.data_length;
+}
+
+// Moves the walk past `record`, whose data is at `data_pos`: the record
+// whose position equals its own sector count is the last.
+void PassRecord(TrackIndex* index, Walk* walk, const SectorRecord& record,
+                int64_t data_pos) {
+  walk->pos = data_pos + record.data_length;
+  ++walk->next;
+  if (walk->next != record.sector_count) return;
+  walk->done = true;
+  if (walk->next == static_cast<int64_t>(index->records.size())) {
+    index->ended = true;
+  }
+}
+
+}  // namespace
+
 bool ReaderInternals::Step(D88Reader* reader, Walk* walk, SectorRecord* record,
                            int64_t* data_pos) {
   if (walk->done) return false;
   TrackIndex& index = reader->tracks_[walk->track];
-  const int64_t indexed = static_cast<int64_t>(index.records.size());
-  if (walk->next < indexed) {
+  if (walk->next < static_cast<int64_t>(index.records.size())) {
     const IndexedRecord& kept = index.records[static_cast<size_t>(walk->next)];
     *record = kept.record;
     *data_pos = kept.data_pos;
-  } else {
-    if (walk->next == indexed) {
-      if (index.ended) {
-        walk->done = true;
-        return false;
-      }
-      walk->pos = index.resume;
-    }
-    int64_t ahead = 0;  // to the track's end
-    if (walk->ahead > 0) {
-      // What the caller wants read ahead counts from where the walk first
-      // needed the file: records walked past use it up.
-      if (walk->fetched_from < 0) walk->fetched_from = walk->pos;
-      ahead = walk->ahead - (walk->pos - walk->fetched_from);
-      if (ahead < kSectorHeaderSize) ahead = kSectorHeaderSize;
-    }
-    // A header already in the window is taken from it without a call.
-    const bool at_hand = reader->window_start_ >= 0 &&
-                         walk->pos >= reader->window_start_ &&
-                         walk->pos + kSectorHeaderSize <=
-                             reader->window_start_ + reader->window_length_;
-    const int got = at_hand ? kSectorHeaderSize
-                            : Fetch(reader, walk->pos, kSectorHeaderSize, ahead,
-                                    walk->track);
-    // Only a walk at the end of the index adds to it, while there is room.
-    const bool keep = walk->next == indexed && !index.ended &&
-                      reader->indexed_records_ < kMaxIndexedRecords;
-    if (got < kSectorHeaderSize) {
-      if (walk->next == indexed) index.ended = true;
+  } else if (!StepInFile(reader, walk, record, data_pos)) {
+    return false;
+  }
+  PassRecord(&index, walk, *record, *data_pos);
+  return true;
+}
+
+bool ReaderInternals::StepInFile(D88Reader* reader, Walk* walk,
+                                 SectorRecord* record, int64_t* data_pos) {
+  TrackIndex& index = reader->tracks_[walk->track];
+  // Only a walk at the end of the index adds to it, while there is room.
+  const bool at_index_end =
+      walk->next == static_cast<int64_t>(index.records.size());
+  if (at_index_end) {
+    if (index.ended) {
       walk->done = true;
       return false;
     }
-    // The header is decoded into each place that keeps it rather than
-    // copied from one to the other: a copy read back right after the
-    // field-by-field writes would wait for them.
-    const uint8_t* header = Window(reader, walk->pos);
-    *record = DecodeSectorHeader(header);
-    *data_pos = walk->pos + kSectorHeaderSize;
-    if (keep) {
-      index.records.emplace_back();
-      IndexedRecord& kept = index.records.back();
-      kept.record = DecodeSectorHeader(header);
-      kept.data_pos = *data_pos;
-      ++reader->indexed_records_;
-      index.resume = *data_pos + record->data_length;
-    }
+    walk->pos = index.resume;
   }
-  walk->pos = *data_pos + record->data_length;
-  ++walk->next;
-  // The record whose position equals its own sector count is the last.
-  if (walk->next == record->sector_count) {
+  const int64_t ahead = HeaderAhead(walk);
+  // A header already in the window is taken from it without a call.
+  const bool at_hand = reader->window_start_ >= 0 &&
+                       walk->pos >= reader->window_start_ &&
+                       walk->pos + kSectorHeaderSize <=
+                           reader->window_start_ + reader->window_length_;
+  const int got =
+      at_hand ? kSectorHeaderSize
+              : Fetch(reader, walk->pos, kSectorHeaderSize, ahead, walk->track);
+  if (got < kSectorHeaderSize) {
+    if (at_index_end) index.ended = true;
     walk->done = true;
-    if (walk->next == static_cast<int64_t>(index.records.size())) {
-      index.ended = true;
-    }
+    return false;
+  }
+  // The header is decoded into each place that keeps it rather than
+  // copied from one to the other: a copy read back right after the
+  // field-by-field writes would wait for them.
+  const uint8_t* header = Window(reader, walk->pos);
+  *record = DecodeSectorHeader(header);
+  *data_pos = walk->pos + kSectorHeaderSize;
+  if (at_index_end && reader->indexed_records_ < kMaxIndexedRecords) {
+    KeepRecord(&index, header, *data_pos);
+    ++reader->indexed_records_;
   }
   return true;
 }
