@@ -85,6 +85,28 @@ void ReaderInternals::HoldFile(D88Reader* reader, int64_t size) {
   reader->file_pos_ = got == static_cast<size_t>(size) ? size : -1;
 }
 
+int64_t ReaderInternals::ReadImageDiskComment(D88Reader* reader, int64_t* end) {
+  // The header text runs to the first 0x1A.
+  int64_t pos = 0;
+  for (;;) {
+    const int got =
+        Fetch(reader, pos, static_cast<int>(kWalkAhead), kWalkAhead, -1);
+    if (got <= 0) break;
+    const uint8_t* bytes = Window(reader, pos);
+    const void* stop = std::memchr(bytes, kHeaderEnd, static_cast<size_t>(got));
+    const int64_t text =
+        stop == nullptr ? got : static_cast<const uint8_t*>(stop) - bytes;
+    const int64_t room =
+        kMaxCommentSize - static_cast<int64_t>(reader->image_comment_.size());
+    reader->image_comment_.append(reinterpret_cast<const char*>(bytes),
+                                  static_cast<size_t>(std::min(text, room)));
+    if (stop != nullptr) return pos + text + 1;
+    pos += got;
+  }
+  *end = pos;
+  return -1;
+}
+
 bool ReaderInternals::SelectImageDiskImage(D88Reader* reader, int) {
   reader->image_format_ = ImageFormat::kImageDisk;
   reader->image_base_ = 0;
@@ -99,30 +121,11 @@ bool ReaderInternals::SelectImageDiskImage(D88Reader* reader, int) {
   reader->disk_size_ =
       size < 0 ? 0 : static_cast<int>(std::min<int64_t>(size, INT32_MAX));
 
-  // The header text runs to the first 0x1A.
-  int64_t pos = 0;
-  int64_t records_at = -1;
-  for (;;) {
-    const int got =
-        Fetch(reader, pos, static_cast<int>(kWalkAhead), kWalkAhead, -1);
-    if (got <= 0) break;
-    const uint8_t* bytes = Window(reader, pos);
-    const void* end = std::memchr(bytes, kHeaderEnd, static_cast<size_t>(got));
-    const int64_t text =
-        end == nullptr ? got : static_cast<const uint8_t*>(end) - bytes;
-    const int64_t room =
-        kMaxCommentSize - static_cast<int64_t>(reader->image_comment_.size());
-    reader->image_comment_.append(reinterpret_cast<const char*>(bytes),
-                                  static_cast<size_t>(std::min(text, room)));
-    if (end != nullptr) {
-      records_at = pos + text + 1;
-      break;
-    }
-    pos += got;
-  }
+  int64_t end = 0;
+  const int64_t records_at = ReadImageDiskComment(reader, &end);
   reader->media_type_ = kMedia2D;
   if (records_at < 0) {
-    reader->image_disk_end_ = {ImageDiskStop::kNoHeaderEnd, pos, pos, -1, -1};
+    reader->image_disk_end_ = {ImageDiskStop::kNoHeaderEnd, end, end, -1, -1};
   } else {
     WalkImageDiskRecords(reader, records_at);
   }
@@ -241,28 +244,70 @@ bool ReaderInternals::ReadImageDiskMaps(D88Reader* reader,
   return true;
 }
 
+namespace {
+
+// The fields of a track record that each of its sectors takes, copied out
+// of the record: a field of it would be read again from memory after every
+// Fetch.
+struct SectorFields {
+  int count;
+  uint8_t mode;
+  uint8_t size_code;
+  uint8_t c;  // the cylinder
+  uint8_t h;  // the physical head
+  const uint8_t* r_map;
+  const uint8_t* c_map;  // null when the record has none
+  const uint8_t* h_map;  // null when the record has none
+};
+
+SectorFields FieldsOf(const ImageDiskRecord& track) {
+  return {track.count,
+          track.mode,
+          track.size_code,
+          static_cast<uint8_t>(track.cylinder),
+          static_cast<uint8_t>(track.head & kPhysicalHead),
+          track.r_map,
+          track.has_c_map ? track.c_map : nullptr,
+          track.has_h_map ? track.h_map : nullptr};
+}
+
+// Sector `i` of a track with `fields`, of sector type `type` (0 to
+// kMaxSectorType), its data at `data_pos`.
+ReaderInternals::IndexedRecord SectorOf(const SectorFields& fields, int i,
+                                        uint8_t type, int64_t data_pos) {
+  ReaderInternals::IndexedRecord indexed;
+  SectorRecord& sector = indexed.record;
+  sector.c = fields.c_map != nullptr ? fields.c_map[i] : fields.c;
+  sector.h = fields.h_map != nullptr ? fields.h_map[i] : fields.h;
+  sector.r = fields.r_map[i];
+  sector.n = fields.size_code;
+  sector.sector_count = fields.count;
+  sector.density = fields.mode <= kLastFmMode ? kDensityFm : 0;
+  sector.deleted = IsDeletedType(type) ? kDeletedMark : 0;
+  sector.status = type == kTypeNoData ? kStatusNoDataMark
+                  : IsErrorType(type) ? kStatusDataCrcError
+                                      : 0;
+  sector.data_length = type == kTypeNoData ? 0 : 128 << fields.size_code;
+  indexed.data_pos = data_pos;
+  return indexed;
+}
+
+}  // namespace
+
 bool ReaderInternals::ReadImageDiskSectors(D88Reader* reader,
                                            ImageDiskRecord* record,
                                            std::vector<IndexedRecord>* records,
                                            std::vector<int64_t>* filled) {
   // The sectors; the track is indexed only once its record is whole.  The
   // maps the file holds bound `count`.
-  // The fields the loop uses, copied out of *record: a field of it would be
-  // read again from memory after every Fetch.
   const ImageDiskRecord& track = *record;
-  const int count = track.count;
-  const uint8_t mode = track.mode;
-  const uint8_t size_code = track.size_code;
-  const uint8_t c = static_cast<uint8_t>(track.cylinder);
-  const uint8_t h = static_cast<uint8_t>(track.head & kPhysicalHead);
-  const uint8_t* const c_map = track.has_c_map ? track.c_map : nullptr;
-  const uint8_t* const h_map = track.has_h_map ? track.h_map : nullptr;
+  const SectorFields fields = FieldsOf(track);
   records->clear();
   filled->clear();
-  records->reserve(static_cast<size_t>(count));
-  const int size = 128 << size_code;
+  records->reserve(static_cast<size_t>(fields.count));
+  const int size = 128 << fields.size_code;
   int64_t at = track.next;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < fields.count; ++i) {
     if (Fetch(reader, at, 1, kWalkAhead, -1) < 1) {
       return StopImageDiskWalk(reader, track, ImageDiskStop::kCutShort, at);
     }
@@ -281,22 +326,8 @@ bool ReaderInternals::ReadImageDiskSectors(D88Reader* reader,
       return StopImageDiskWalk(reader, track, ImageDiskStop::kCutShort,
                                at + 1 + got);
     }
-    IndexedRecord indexed;
-    SectorRecord& sector = indexed.record;
-    sector.c = c_map != nullptr ? c_map[i] : c;
-    sector.h = h_map != nullptr ? h_map[i] : h;
-    sector.r = track.r_map[i];
-    sector.n = size_code;
-    sector.sector_count = count;
-    sector.density = mode <= kLastFmMode ? kDensityFm : 0;
-    sector.deleted = IsDeletedType(type) ? kDeletedMark : 0;
-    sector.status = type == kTypeNoData ? kStatusNoDataMark
-                    : IsErrorType(type) ? kStatusDataCrcError
-                                        : 0;
-    sector.data_length = type == kTypeNoData ? 0 : size;
-    indexed.data_pos = at + 1;
-    if (IsCompressedType(type)) filled->push_back(indexed.data_pos);
-    records->push_back(indexed);
+    if (IsCompressedType(type)) filled->push_back(at + 1);
+    records->push_back(SectorOf(fields, i, type, at + 1));
     at += 1 + data;
   }
   record->next = at;

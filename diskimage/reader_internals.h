@@ -96,9 +96,9 @@ struct ReaderInternals {
   // Reads the whole file of `size` bytes into the window, as far as the
   // file delivers them.
   static void HoldFile(D88Reader* reader, int64_t size);
-  // Reads the header text into the image comment; the file offset of the
-  // first track record, -1 when no 0x1A ends the text (*end: the file's
-  // end).
+  // Reads the header text into the image comment; returns the file offset
+  // of the first track record, or -1, with *end the file's end, when no
+  // 0x1A ends the text.
   static int64_t ReadImageDiskComment(D88Reader* reader, int64_t* end);
   // Walks an ImageDisk file's records from `pos` (after the header) to the
   // end of the file, indexing the track of every record read in full, and
