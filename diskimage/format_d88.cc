@@ -122,14 +122,26 @@ const char* const kD88Endings[] = {".d88", ".d77", ".d68", ".88d",
                                    ".98d", ".1dd", nullptr};
 
 const FormatLoaders kD88Loaders = {
-    ReaderInternals::ListD88Images, ReaderInternals::SelectD88Image,
-    ReaderInternals::LoadD88Track, ReaderInternals::TableTrackStartFrom, false};
+    ReaderInternals::ListD88Images,
+    ReaderInternals::SelectD88Image,
+    ReaderInternals::LoadD88Track,
+    ReaderInternals::TableTrackStartFrom,
+    false,  // a track ends after its last record
+};
 
 }  // namespace
 
 // Every file no other format picks.
 extern const FormatDescription kD88Format = {
-    ImageFormat::kD88, "D88",        "a D88 file", kD88Endings, nullptr, -1,
-    nullptr,           {0, 0, 0, 0}, &kD88Loaders};
+    ImageFormat::kD88,
+    "D88",
+    "a D88 file",
+    kD88Endings,
+    nullptr,       // picked by no name ending
+    -1,            // no size
+    nullptr,       // nor first bytes
+    {0, 0, 0, 0},  // each image has its own geometry
+    &kD88Loaders,
+};
 
 }  // namespace diskimage

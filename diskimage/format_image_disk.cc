@@ -360,21 +360,26 @@ namespace {
 const char* const kImageDiskEndings[] = {".imd", nullptr};
 
 const FormatLoaders kImageDiskLoaders = {
-    ReaderInternals::ListImageDiskImage, ReaderInternals::SelectImageDiskImage,
-    ReaderInternals::LoadImageDiskTrack, ReaderInternals::TableTrackStartFrom,
-    true};
+    ReaderInternals::ListImageDiskImage,
+    ReaderInternals::SelectImageDiskImage,
+    ReaderInternals::LoadImageDiskTrack,
+    ReaderInternals::TableTrackStartFrom,
+    true,  // a track ends where its record does
+};
 
 }  // namespace
 
 // A file named ".imd" whose header text starts with the signature.
-extern const FormatDescription kImageDiskFormat = {ImageFormat::kImageDisk,
-                                                   "ImageDisk",
-                                                   "an ImageDisk file",
-                                                   kImageDiskEndings,
-                                                   ".imd",
-                                                   -1,
-                                                   "IMD ",
-                                                   {0, 0, 0, 0},
-                                                   &kImageDiskLoaders};
+extern const FormatDescription kImageDiskFormat = {
+    ImageFormat::kImageDisk,
+    "ImageDisk",
+    "an ImageDisk file",
+    kImageDiskEndings,
+    ".imd",
+    -1,  // any size
+    "IMD ",
+    {0, 0, 0, 0},  // each track record gives its own
+    &kImageDiskLoaders,
+};
 
 }  // namespace diskimage

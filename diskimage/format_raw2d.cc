@@ -69,9 +69,12 @@ namespace {
 const char* const kRaw2DEndings[] = {".2d", nullptr};
 
 const FormatLoaders kRaw2DLoaders = {
-    ReaderInternals::ListRaw2DImage, ReaderInternals::SelectRaw2DImage,
-    ReaderInternals::LoadRaw2DTrack, ReaderInternals::Raw2DTrackStartFrom,
-    false};
+    ReaderInternals::ListRaw2DImage,
+    ReaderInternals::SelectRaw2DImage,
+    ReaderInternals::LoadRaw2DTrack,
+    ReaderInternals::Raw2DTrackStartFrom,
+    false,  // a track ends after its last sector
+};
 
 }  // namespace
 
@@ -83,8 +86,9 @@ extern const FormatDescription kRaw2DFormat = {
     kRaw2DEndings,
     ".2d",
     kRaw2DSize,
-    nullptr,
+    nullptr,  // any first bytes
     {kRaw2DCylinders, kRaw2DHeads, kRaw2DSectors, kRaw2DSectorSize},
-    &kRaw2DLoaders};
+    &kRaw2DLoaders,
+};
 
 }  // namespace diskimage
