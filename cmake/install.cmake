@@ -89,7 +89,7 @@ endforeach()
 
 install(TARGETS diskimage EXPORT diskimageTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
-install(FILES diskimage/d88_reader.h
+install(FILES diskimage/d88_reader.h diskimage/image_formats.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/diskimage COMPONENT dev)
 set(D88CUT_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/diskimage)
 install(EXPORT diskimageTargets NAMESPACE diskimage::

@@ -7,6 +7,7 @@
 
 #include "d88info/findings.h"
 #include "d88info/text_pieces.h"
+#include "diskimage/image_formats.h"
 #include "rapidjson/encodings.h"
 #include "rapidjson/memorystream.h"
 #include "tool/shift_jis.h"
@@ -408,28 +409,28 @@ void JsonReport::HuFileOf(const HuFile& file) {
 // case), the file's size and its first bytes, each null where it does not
 // count.  D88, with none, takes every other file.
 void JsonReport::InputFormat(diskimage::ImageFormat format) {
-  const bool raw = format == diskimage::ImageFormat::kRaw2D;
-  const bool imd = format == diskimage::ImageFormat::kImageDisk;
+  const diskimage::FormatDescription& described =
+      *diskimage::FindFormat(format);
   writer_.StartObject();
   Key("name");
   Name(FormatName(format));
   Key("called");
   Name(FormatCalled(format));
   Key("name_ends_in");
-  if (raw || imd) {
-    Name(raw ? diskimage::kRaw2DNameEnding : diskimage::kImageDiskNameEnding);
+  if (described.picked_by_ending != nullptr) {
+    Name(described.picked_by_ending);
   } else {
     writer_.Null();
   }
   Key("size");
-  if (raw) {
-    writer_.Int(diskimage::kRaw2DSize);
+  if (described.size >= 0) {
+    writer_.Int64(described.size);
   } else {
     writer_.Null();
   }
   Key("starts_with");
-  if (imd) {
-    Bytes(diskimage::kImageDiskSignature);
+  if (described.starts_with != nullptr) {
+    Bytes(described.starts_with);
   } else {
     writer_.Null();
   }
@@ -442,10 +443,8 @@ void JsonReport::BeginDocument() {
   writer_.Int(kFormatVersion);
   Key("input_formats");
   writer_.StartArray();
-  for (const diskimage::ImageFormat format :
-       {diskimage::ImageFormat::kD88, diskimage::ImageFormat::kRaw2D,
-        diskimage::ImageFormat::kImageDisk}) {
-    InputFormat(format);
+  for (int i = 0; i < diskimage::FormatCount(); ++i) {
+    InputFormat(diskimage::FormatAt(i).format);
   }
   writer_.EndArray();
   Key("files");

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "diskimage/image_formats.h"
+
 std::string Printf(const char* format, ...) {
   char text[512];
   va_list args;
@@ -184,34 +186,22 @@ const char* DensityName(Density density) {
 }
 
 const char* FormatName(diskimage::ImageFormat format) {
-  switch (format) {
-    case diskimage::ImageFormat::kRaw2D:
-      return "raw 2D";
-    case diskimage::ImageFormat::kImageDisk:
-      return "ImageDisk";
-    case diskimage::ImageFormat::kD88:
-    case diskimage::ImageFormat::kNone:
-      break;
-  }
-  return "D88";
+  const diskimage::FormatDescription* found = diskimage::FindFormat(format);
+  return (found != nullptr ? *found : diskimage::FormatAt(0)).name;
 }
 
 const char* FormatCalled(diskimage::ImageFormat format) {
-  switch (format) {
-    case diskimage::ImageFormat::kRaw2D:
-      return "a raw 2D image";
-    case diskimage::ImageFormat::kImageDisk:
-      return "an ImageDisk file";
-    case diskimage::ImageFormat::kD88:
-    case diskimage::ImageFormat::kNone:
-      break;
-  }
-  return "a D88 file";
+  const diskimage::FormatDescription* found = diskimage::FindFormat(format);
+  return (found != nullptr ? *found : diskimage::FormatAt(0)).called;
 }
 
 std::string FormatText(diskimage::ImageFormat format) {
-  if (format != diskimage::ImageFormat::kRaw2D) return FormatName(format);
-  return Printf("raw 2D, %d cylinders x %d heads x %d x %d bytes",
-                diskimage::kRaw2DCylinders, diskimage::kRaw2DHeads,
-                diskimage::kRaw2DSectors, diskimage::kRaw2DSectorSize);
+  const diskimage::FormatDescription* found = diskimage::FindFormat(format);
+  if (found == nullptr || found->geometry.cylinders == 0) {
+    return FormatName(format);
+  }
+  const diskimage::FormatGeometry& geometry = found->geometry;
+  return Printf("%s, %d cylinders x %d heads x %d x %d bytes", found->name,
+                geometry.cylinders, geometry.heads, geometry.sectors,
+                geometry.sector_size);
 }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diskimage/image_formats.h"
+
 namespace {
 
 // Offsets and signatures of the first bytes that tell the kinds apart.
@@ -41,9 +43,6 @@ const NamedKind kArchiveNames[] = {
     {".tgz", ArchiveKind::kTar},     {".tar.xz", ArchiveKind::kTar},
     {".tar.bz2", ArchiveKind::kTar},
 };
-
-const char* const kDiskImageNames[] = {".d88", ".d77", ".d68", ".88d",
-                                       ".98d", ".1dd", ".2d",  ".imd"};
 
 }  // namespace
 
@@ -94,8 +93,11 @@ ArchiveKind ArchiveKindOfFile(const char* path) {
 }
 
 bool IsDiskImageName(const std::string& name) {
-  for (const char* suffix : kDiskImageNames) {
-    if (diskimage::HasNameEnding(name.c_str(), suffix)) return true;
+  for (int i = 0; i < diskimage::FormatCount(); ++i) {
+    const char* const* endings = diskimage::FormatAt(i).name_endings;
+    for (; *endings != nullptr; ++endings) {
+      if (diskimage::HasNameEnding(name.c_str(), *endings)) return true;
+    }
   }
   return false;
 }
