@@ -34,13 +34,13 @@ bool IsUtf8(const std::string& text) {
   return true;
 }
 
-const char* OutcomeName(CutOutcome outcome) {
+const char* OutcomeName(SpanRead outcome) {
   switch (outcome) {
-    case CutOutcome::kReads:
+    case SpanRead::kWhole:
       return "reads";
-    case CutOutcome::kSkipped:
+    case SpanRead::kSkipped:
       return "skipped";
-    case CutOutcome::kPadded:
+    case SpanRead::kPadded:
       return "padded";
   }
   return "";
@@ -254,9 +254,9 @@ void JsonReport::Cut(const CutSurvey& cut) {
   Key("length");
   writer_.Int(cut.row->length);
   Key("outcome");
-  Name(OutcomeName(cut.outcome));
+  Name(OutcomeName(cut.outcome.read));
   Key("stop");
-  if (cut.outcome != CutOutcome::kReads) {
+  if (cut.outcome.read != SpanRead::kWhole) {
     writer_.StartObject();
     Key("track");
     writer_.Int(report.stop_track);
@@ -269,7 +269,7 @@ void JsonReport::Cut(const CutSurvey& cut) {
     Key("got");
     writer_.Int(report.stop_got);
     Key("want");
-    writer_.Int(cut.want);
+    writer_.Int(cut.outcome.want);
     writer_.EndObject();
   } else {
     writer_.Null();
@@ -292,7 +292,7 @@ void JsonReport::Cut(const CutSurvey& cut) {
     writer_.Null();
   }
   Key("d88cut_warns_unreadable");
-  writer_.Bool(report.error_pieces > 0 && cut.outcome != CutOutcome::kSkipped);
+  writer_.Bool(cut.outcome.warns_unreadable);
   Key("pieces");
   Pieces(cut.pieces.read, true);
   Key("not_read");

@@ -143,13 +143,7 @@ void Survey::SurveyCuts(ImageSurvey* image) {
     CutSurvey cut = {};
     cut.row = row;
     ReadSpan(CutStart(*row), row->length, &cut.report, &cut.pieces);
-    if (cut.report.whole == row->length) {
-      cut.outcome = CutOutcome::kReads;
-    } else {
-      cut.outcome =
-          cut.report.whole == 0 ? CutOutcome::kSkipped : CutOutcome::kPadded;
-      cut.want = std::min(kCutSectorSize, row->length - cut.report.whole);
-    }
+    cut.outcome = DecideCut(row->length, cut.report);
     image->cuts.push_back(std::move(cut));
   }
 }

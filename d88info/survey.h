@@ -106,19 +106,12 @@ struct TrackItem {
 
 enum class BootRecord { kRead, kShort, kMissing };
 
-enum class CutOutcome {
-  kReads,    // the whole piece reads
-  kSkipped,  // the first sector is missing or short: d88cut writes no file
-  kPadded,   // a later sector is missing or short: d88cut pads with zeros
-};
-
 struct CutSurvey {
   const CutEntry* row;
-  CutOutcome outcome;
+  CutOutcome outcome;  // DecideCut's, of `report`
   // Where the span stopped short and what the short piece delivered, and
   // its unreadable sectors (error_pieces, first error_track and error_r).
   diskimage::SpanReport report;
-  int want;  // bytes the stopping piece should have given; 0 when it reads
   // The sectors of the span, those read and those past where it stopped,
   // from the same read.
   diskimage::SpanPieces pieces;
