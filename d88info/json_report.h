@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "d88info/survey.h"
+#include "d88info/facts.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "d88info/survey.h"
+#include "d88info/facts.h"
 #include "diskimage/d88_reader.h"
 #include "tool/disk_labels.h"
 
