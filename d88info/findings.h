@@ -43,7 +43,4 @@ void FindImageFindings(std::vector<TrackItem> items,
 // sectors disagree with, and the clusters it shares with a file before it.
 void FindFileSystemFindings(const HuBasicDisk& disk, ImageSurvey* image);
 
-// The name of a kind in the JSON report, e.g. "sector_ids".
-const char* FindingKindName(FindingKind kind);
-
 #endif  // D88INFO_FINDINGS_H_

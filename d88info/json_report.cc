@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "d88info/findings.h"
 #include "d88info/text_pieces.h"
 #include "rapidjson/encodings.h"
 #include "rapidjson/memorystream.h"
@@ -32,50 +31,6 @@ bool IsUtf8(const std::string& text) {
     if (!rapidjson::UTF8<>::Validate(in, out)) return false;
   }
   return true;
-}
-
-const char* OutcomeName(SpanRead outcome) {
-  switch (outcome) {
-    case SpanRead::kWhole:
-      return "reads";
-    case SpanRead::kSkipped:
-      return "skipped";
-    case SpanRead::kPadded:
-      return "padded";
-  }
-  return "";
-}
-
-const char* BootName(BootRecord boot) {
-  switch (boot) {
-    case BootRecord::kRead:
-      return "read";
-    case BootRecord::kShort:
-      return "short";
-    case BootRecord::kMissing:
-      return "missing";
-  }
-  return "";
-}
-
-const char* ChainEndName(ChainEnd end) {
-  switch (end) {
-    case ChainEnd::kLast:
-      return "last";
-    case ChainEnd::kFree:
-      return "free";
-    case ChainEnd::kReserved:
-      return "reserved";
-    case ChainEnd::kPast79:
-      return "past_cluster_79";
-    case ChainEnd::kPastFat:
-      return "past_fat_end";
-    case ChainEnd::kLoop:
-      return "loop";
-    case ChainEnd::kBadByte:
-      return "not_a_cluster";
-  }
-  return "";
 }
 
 }  // namespace
@@ -160,7 +115,7 @@ void JsonReport::Sector(const diskimage::SectorRecord& s) {
   Key("sector_count");
   writer_.Int(s.sector_count);
   Key("density");
-  Name(s.density == diskimage::kDensityFm ? "FM" : "MFM");
+  Name(RecordDensityName(s.density));
   Key("deleted");
   writer_.Bool(s.deleted == diskimage::kDeletedMark);
   Key("status");
@@ -254,7 +209,7 @@ void JsonReport::Cut(const CutSurvey& cut) {
   Key("length");
   writer_.Int(cut.row->length);
   Key("outcome");
-  Name(OutcomeName(cut.outcome.read));
+  Name(CutReadName(cut.outcome.read));
   Key("stop");
   if (cut.outcome.read != SpanRead::kWhole) {
     writer_.StartObject();
@@ -303,7 +258,7 @@ void JsonReport::Cut(const CutSurvey& cut) {
 void JsonReport::BootRecordOf(const ImageSurvey& image) {
   writer_.StartObject();
   Key("status");
-  Name(BootName(image.boot));
+  Name(BootRecordName(image.boot));
   Key("got");
   writer_.Int(image.boot == BootRecord::kRead ? kBootRecordSize
                                               : image.boot_got);
