@@ -30,14 +30,9 @@ TrackShape ShapeOf(const SectorRecord* records, int examined, int64_t walked) {
 
 Survey::Survey() : records_(new SectorRecord[kMaxExaminedRecords]) {}
 
-bool Survey::SurveyFile(const char* path, FileSurvey* file) {
-  if (!g_reader.Open(path) || g_reader.GetFileSize() < 0) return false;
-  SurveyOpenFile(file);
-  return true;
-}
-
-void Survey::SurveyOpenFile(FileSurvey* file) {
+bool Survey::SurveyOpenFile(FileSurvey* file) {
   const int64_t size = g_reader.GetFileSize();
+  if (size < 0) return false;
   file_size_ = size;
   file->size = size;
   file->format = g_reader.GetFormat();
@@ -48,6 +43,7 @@ void Survey::SurveyOpenFile(FileSurvey* file) {
                               {},
                               "the file holds no whole image header"});
   }
+  return true;
 }
 
 void Survey::SurveyImage(int index, ImageSurvey* image) {

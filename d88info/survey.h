@@ -22,15 +22,12 @@ class Survey {
  public:
   Survey();
 
-  // Opens `path` with g_reader and fills *file.  Returns false, with *file
-  // unchanged, when the file cannot be opened or its size found.
-  bool SurveyFile(const char* path, FileSurvey* file);
+  // Fills *file from the file that g_reader has open (a file or an archive
+  // member).  Returns false, with *file unchanged, when the reader cannot
+  // tell the file's size.
+  bool SurveyOpenFile(FileSurvey* file);
 
-  // Fills *file from the file that g_reader has open (an archive member,
-  // which SurveyFile cannot open by a path), whose size the reader knows.
-  void SurveyOpenFile(FileSurvey* file);
-
-  // Surveys image `index` of the file the last SurveyFile opened into
+  // Surveys image `index` of the file the last SurveyOpenFile surveyed into
   // *image.  Walks each track's records once.
   void SurveyImage(int index, ImageSurvey* image);
 
