@@ -259,54 +259,61 @@ std::vector<Finding> Fold(std::vector<TrackItem> items) {
   return findings;
 }
 
-bool RecordsNotRead(const diskimage::ImageDiskEnd& end, Finding* finding) {
+// What a "not read" finding says of the record where an ImageDisk walk
+// stopped before the file's end: one of the stops that name a record.
+std::string NotReadText(const diskimage::ImageDiskEnd& end) {
   using diskimage::ImageDiskStop;
   const long long from = end.record_offset;
   const long long at = end.offset;
-  const char kRest[] = ": it and the records after it are not read";
-  std::string what;
+  const std::string rest = ": it and the records after it are not read";
   switch (end.stop) {
     case ImageDiskStop::kNone:
     case ImageDiskStop::kEndOfFile:
-      return false;
     case ImageDiskStop::kNoHeaderEnd:
-      finding->what = "no 0x1A ends the header text: no track record is read";
-      return true;
+      break;
     case ImageDiskStop::kCutShort:
-      what = Printf(
+      return Printf(
           "the file ends at byte %lld, inside the record from byte "
           "%lld: it is not read",
           at, from);
-      break;
     case ImageDiskStop::kUnknownMode:
-      what = Printf("the record from byte %lld has the unknown mode %d", from,
+      return Printf("the record from byte %lld has the unknown mode %d", from,
                     end.value) +
-             kRest;
-      break;
+             rest;
     case ImageDiskStop::kUnknownSizeCode:
     case ImageDiskStop::kUnknownSectorType:
-      what = Printf(
+      return Printf(
                  "the record from byte %lld has the unknown sector %s %d "
                  "at byte %lld",
                  from,
                  end.stop == ImageDiskStop::kUnknownSizeCode ? "size code"
                                                              : "type",
                  end.value, at) +
-             kRest;
-      break;
+             rest;
     case ImageDiskStop::kRepeatedTrack:
-      what = Printf("a second record for it from byte %lld", from) + kRest;
-      break;
+      return Printf("a second record for it from byte %lld", from) + rest;
     case ImageDiskStop::kTrackOutOfRange:
-      what = Printf(
+      return Printf(
                  "the record from byte %lld is for track index %d (C%d "
                  "H%d), past %d",
                  from, end.track, end.track / 2, end.track % 2,
                  diskimage::kTrackCount - 1) +
-             kRest;
-      break;
+             rest;
   }
-  finding->what = what;
+  return "";
+}
+
+bool RecordsNotRead(const diskimage::ImageDiskEnd& end, Finding* finding) {
+  using diskimage::ImageDiskStop;
+  if (end.stop == ImageDiskStop::kNone ||
+      end.stop == ImageDiskStop::kEndOfFile) {
+    return false;
+  }
+  if (end.stop == ImageDiskStop::kNoHeaderEnd) {
+    finding->what = "no 0x1A ends the header text: no track record is read";
+    return true;
+  }
+  finding->what = NotReadText(end);
   if (end.track >= 0 && end.track < diskimage::kTrackCount) {
     finding->tracks = {end.track};
   }
