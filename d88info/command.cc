@@ -9,7 +9,8 @@
 // document for all the files.  Both formats are described in
 // man/d88info.1; scripts may rely on them.
 //
-// This file holds the command line and the walk over the files: the survey
+// This file holds the command line and what d88info does with each input
+// that the one walk over a FILE hands it (tool/input_walk.h): the survey
 // finds the facts (survey.h), the two reports write them.
 
 #include <cstdio>
