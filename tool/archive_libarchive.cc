@@ -53,6 +53,7 @@ namespace {
   X(archive_read_set_format_option)    \
   X(archive_read_set_read_callback)    \
   X(archive_read_set_seek_callback)    \
+  X(archive_read_set_skip_callback)    \
   X(archive_read_support_filter_bzip2) \
   X(archive_read_support_filter_gzip)  \
   X(archive_read_support_filter_xz)    \
@@ -334,8 +335,8 @@ bool ReadMember(struct archive* archive, struct archive_entry* entry,
 }
 
 // The archive's bytes as the library asks for them: blocks of kReadChunk
-// read from the stream the walk was given, and seeks in it (a 7z archive
-// is read from its end).
+// read from the stream the walk was given, and seeks and skips in it (a 7z
+// archive is read from its end).
 struct ArchiveSource {
   std::FILE* file;
   std::unique_ptr<uint8_t[]> block;
@@ -364,6 +365,18 @@ la_int64_t SeekSource(struct archive*, void* data, la_int64_t offset,
 #endif
 }
 
+// Skips `request` bytes of the stream by a seek, as the library skips data
+// it does not need; 0, so that the library reads past them, where the
+// stream cannot seek.
+la_int64_t SkipSource(struct archive*, void* data, la_int64_t request) {
+  std::FILE* file = static_cast<ArchiveSource*>(data)->file;
+#ifdef _WIN32
+  return _fseeki64(file, request, SEEK_CUR) == 0 ? request : 0;
+#else
+  return fseeko(file, static_cast<off_t>(request), SEEK_CUR) == 0 ? request : 0;
+#endif
+}
+
 // A reader of the archive of `kind` in *source; null, with walk->damage
 // set, when the library cannot start on it.
 struct archive* OpenArchive(ArchiveSource* source, ArchiveKind kind,
@@ -376,6 +389,7 @@ struct archive* OpenArchive(ArchiveSource* source, ArchiveKind kind,
   SupportKind(archive, kind);
   lib->archive_read_set_read_callback(archive, ReadSource);
   lib->archive_read_set_seek_callback(archive, SeekSource);
+  lib->archive_read_set_skip_callback(archive, SkipSource);
   lib->archive_read_set_callback_data(archive, source);
   if (lib->archive_read_open1(archive) != ARCHIVE_OK) {
     walk->damage = "damaged archive: " + LibraryError(archive);
