@@ -137,6 +137,98 @@ const char* DiskName(Disk disk) {
                                 : "neither";
 }
 
+const char* RecordDensityName(uint8_t density) {
+  return density == diskimage::kDensityFm ? "FM" : "MFM";
+}
+
+const char* CutReadName(SpanRead read) {
+  switch (read) {
+    case SpanRead::kWhole:
+      return "reads";
+    case SpanRead::kSkipped:
+      return "skipped";
+    case SpanRead::kPadded:
+      return "padded";
+  }
+  return "";
+}
+
+const char* BootRecordName(BootRecord boot) {
+  switch (boot) {
+    case BootRecord::kRead:
+      return "read";
+    case BootRecord::kShort:
+      return "short";
+    case BootRecord::kMissing:
+      return "missing";
+  }
+  return "";
+}
+
+const char* ChainEndName(ChainEnd end) {
+  switch (end) {
+    case ChainEnd::kLast:
+      return "last";
+    case ChainEnd::kFree:
+      return "free";
+    case ChainEnd::kReserved:
+      return "reserved";
+    case ChainEnd::kPast79:
+      return "past_cluster_79";
+    case ChainEnd::kPastFat:
+      return "past_fat_end";
+    case ChainEnd::kLoop:
+      return "loop";
+    case ChainEnd::kBadByte:
+      return "not_a_cluster";
+  }
+  return "";
+}
+
+const char* FindingKindName(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kSectorIds:
+      return "sector_ids";
+    case FindingKind::kRepeatedR:
+      return "repeated_sector_number";
+    case FindingKind::kMissingR:
+      return "missing_sector_numbers";
+    case FindingKind::kShape:
+      return "track_shape";
+    case FindingKind::kDataLength:
+      return "data_length";
+    case FindingKind::kUnreadable:
+      return "unreadable_sectors";
+    case FindingKind::kTrackEnd:
+      return "records_past_disk_size";
+    case FindingKind::kAbsentTrack:
+      return "absent_track";
+    case FindingKind::kRecordsUnexamined:
+      return "records_unexamined";
+    case FindingKind::kRecordsNotRead:
+      return "records_not_read";
+    case FindingKind::kMediaType:
+      return "media_type";
+    case FindingKind::kDiskSizePastTrack:
+      return "disk_size_past_last_track";
+    case FindingKind::kBytesAfterImage:
+      return "bytes_after_last_image";
+    case FindingKind::kDiskSizePastFile:
+      return "disk_size_past_end_of_file";
+    case FindingKind::kNoImageHeader:
+      return "no_image_header";
+    case FindingKind::kFileSystemSector:
+      return "file_system_sector";
+    case FindingKind::kFileChain:
+      return "file_chain";
+    case FindingKind::kFileSize:
+      return "file_size";
+    case FindingKind::kSharedCluster:
+      return "shared_cluster";
+  }
+  return "unknown";
+}
+
 std::string ModeLetters(uint8_t mode) {
   struct Bit {
     uint8_t bit;

@@ -13,7 +13,6 @@
 namespace {
 
 // Offsets and signatures of the first bytes that tell the kinds apart.
-constexpr size_t kHeadSize = 512;  // the first tar header
 constexpr size_t kTarMagicOffset = 257;
 constexpr size_t kLzhMethodOffset = 2;  // "-lh5-" in an LZH member header
 
@@ -81,15 +80,38 @@ bool StartsLikeArchive(ArchiveKind kind, const uint8_t* head, size_t size) {
   return false;
 }
 
-ArchiveKind ArchiveKindOfFile(const char* path) {
-  const ArchiveKind kind = ArchiveKindOfName(path);
+std::FILE* OpenUnbuffered(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+ArchiveWalk WalkArchive(
+    const char* path, ArchiveKind kind, diskimage::D88Reader* reader,
+    const std::function<void(const ArchiveMember&)>& visit) {
+  std::FILE* file = OpenUnbuffered(path);
+  if (file != nullptr) return WalkArchiveFile(file, kind, reader, visit);
+  ArchiveWalk walk;
+  walk.damage = "damaged archive: cannot be opened";
+  return walk;
+}
+
+ArchiveKind ArchiveKindOfStream(const char* name, std::FILE* file) {
+  const ArchiveKind kind = ArchiveKindOfName(name);
   if (kind == ArchiveKind::kNone) return kind;
+  uint8_t head[kArchiveHeadSize];
+  const size_t got = std::fread(head, 1, sizeof(head), file);
+  std::rewind(file);
+  return StartsLikeArchive(kind, head, got) ? kind : ArchiveKind::kNone;
+}
+
+ArchiveKind ArchiveKindOfFile(const char* path) {
+  if (ArchiveKindOfName(path) == ArchiveKind::kNone) return ArchiveKind::kNone;
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return ArchiveKind::kNone;
-  uint8_t head[kHeadSize];
-  const size_t got = std::fread(head, 1, sizeof(head), file);
+  const ArchiveKind kind = ArchiveKindOfStream(path, file);
   std::fclose(file);
-  return StartsLikeArchive(kind, head, got) ? kind : ArchiveKind::kNone;
+  return kind;
 }
 
 bool IsDiskImageName(const std::string& name) {
