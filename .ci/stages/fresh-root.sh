@@ -11,11 +11,8 @@
 stage_fresh_root() {
   need mmdebstrap:mmdebstrap
   scratch_dir
-  local install packages
-  install="$(grep -xE ' *sudo apt-get install [a-z0-9 .+-]+' README.md)" ||
-    { echo "README.md: no line 'sudo apt-get install PACKAGE...'"; return 1; }
-  [ "$(wc -l <<<"$install")" -eq 1 ] || { echo "README.md: more than one install line"; return 1; }
-  packages="$(sed 's/^ *sudo apt-get install //' <<<"$install")"
+  local packages
+  packages="$(readme_packages | paste -sd ' ')"
   grep -x '    cmake -S \. -B build .*' README.md | sed 's/^    //' >"$work/commands"
   [ "$(wc -l <"$work/commands")" -eq 2 ] ||
     { echo "README.md: not two commands that start with 'cmake -S . -B build'"; return 1; }

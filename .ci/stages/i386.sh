@@ -11,12 +11,7 @@ stage_i386() {
   add_architecture i386
   need_foreign i386 libarchive-dev libstdc++6
   suite build-i386 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux-gnu.cmake
-  local program
-  for program in build-i386/d88cut build-i386/d88info build-i386/d88cut_tests; do
-    readelf -h "$program" | grep -q 'ELF32' &&
-      readelf -h "$program" | grep -q 'Intel 80386' ||
-      { echo "$program: not a 32-bit x86 program"; return 1; }
-  done
+  check_elf build-i386 "a 32-bit x86 program" ELF32 'Intel 80386'
 }
 
 # need_foreign ARCH PACKAGE...: installs those of the Debian packages named,
