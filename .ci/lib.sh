@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # root and jobs: set by .ci/run
 # The helpers the stages of .ci/run share.  Sourced by .ci/run, which sets
 # root (the checkout, also the working directory) and jobs (the parallel
 # jobs of a build) before it sources this file.
@@ -46,7 +47,7 @@ readme_packages() {
     { echo "README.md: no line 'sudo apt-get install PACKAGE...'" >&2; return 1; }
   [ "$(wc -l <<<"$install")" -eq 1 ] ||
     { echo "README.md: more than one install line" >&2; return 1; }
-  sed 's/^ *sudo apt-get install //' <<<"$install" | tr ' ' '\n' | grep .
+  tr ' ' '\n' <<<"${install#*sudo apt-get install }" | grep .
 }
 
 # need_native: the packages every native build needs, those of the README's
@@ -71,6 +72,7 @@ need_native() {
 # archive (deb822 .sources stanzas and one-line sources.list entries alike),
 # in files of its own, and the lists are refreshed.  debian_sources is the
 # folder both builds unpack the packages in, so that a run fetches them once.
+# shellcheck disable=SC2034  # read by the windows and web stages
 debian_sources="$root/build-debian-sources"
 need_debian_sources() {
   need dpkg-dev:dpkg-source
@@ -187,7 +189,7 @@ check_sample_cut() {
   diff "$dir.txt" - <<OUT
 Disk B を認識しました.
 Disk A を認識しました.
-$(sed 's/^\([^ ]*\) .*/cutting ... \1/' <<<"$cut_pieces")
+$(awk '{ print "cutting ... " $1 }' <<<"$cut_pieces")
 OUT
   local name size
   while read -r name size; do

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # fresh-root: the README's commands on a clean Debian 12.  Makes a minimal
 # Debian 12 root with mmdebstrap (--variant=apt, with Recommends, as a
 # user's apt-get install would bring them) that holds only the packages of
@@ -21,6 +22,7 @@ stage_fresh_root() {
 
   git bundle create "$work/d88cut.bundle" HEAD
   fresh_root_script <"$work/commands" >"$work/readme.sh"
+  # shellcheck disable=SC2016  # the hook's $1 is mmdebstrap's: the new root
   mmdebstrap --variant=apt --aptopt='APT::Install-Recommends "true"' \
     --include="${packages// /,},git" \
     --customize-hook="cp '$work/d88cut.bundle' '$work/readme.sh' \"\$1/srv/\"" \

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # i386: the suite on a 32-bit host, where long and size_t are 32 bits.
 # Cross-builds the library, both programs and the test suite with Debian's
 # g++-i686-linux-gnu in build-i386/, with Debian's i386 libarchive and

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # packages: manual pages, Debian packages, lintian, the installed files.
 # Lints the manual pages; builds the two Debian packages (d88cut and
 # libdiskimage-dev) in build-pkg/ and fails on any lintian error or warning
@@ -190,7 +191,7 @@ packages_bash_completion() {
   mkdir -p "$work/complete/sub dir"
   touch "$work/complete/a disk.d88"
   (
-    cd "$work/complete"
+    cd "$work/complete" || exit 1
     # shellcheck source=/dev/null
     source "$installed/usr/share/bash-completion/completions/d88info"
     [ "$(complete_line d88cut --d)" = "--directory|" ]

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # s390x: the suite on a big-endian 64-bit host.  Cross-builds the library,
 # both programs and the test suite with Debian's g++-s390x-linux-gnu in
 # build-s390x/ and runs the suite under qemu-user, whose tests run the

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # windows: the MinGW-w64 build under Wine, and the zip.  Cross-builds the
 # programs and the test suite with MinGW-w64 in build-win/ (libarchive and
 # its compression libraries from Debian's source packages, unpacked in
