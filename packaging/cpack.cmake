@@ -41,7 +41,8 @@ set(CPACK_DEBIAN_COMMANDS_PACKAGE_SECTION utils)
 # The dependencies come from the shared libraries the programs link, and
 # libarchive, which they load when they first meet an archive
 # (tool/archive_libarchive.cc) and so do not link: the package of the
-# library found, at the version the build requires (both in CMakeLists.txt).
+# library found, at the version the build requires (both in
+# cmake/archives.cmake).
 set(CPACK_DEBIAN_COMMANDS_PACKAGE_SHLIBDEPS ON)
 if(D88CUT_ARCHIVES)
   set(CPACK_DEBIAN_COMMANDS_PACKAGE_DEPENDS
