@@ -160,6 +160,9 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
   ImageBuilder wrong_cylinder = Plain();
   for (Sector& s : wrong_cylinder.Track(8)) s.c = 9;  // all of C4 say C9
 
+  ImageBuilder two_cylinders = wrong_cylinder;
+  two_cylinders.Track(8)[15].c = 10;  // R16 says C10, the others C9
+
   ImageBuilder repeated = Plain();
   repeated.Track(9)[4].r = 4;  // R4 twice, no R5
 
@@ -174,6 +177,22 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
 
   ImageBuilder odd_length = Plain();
   odd_length.Track(30)[2].data.resize(200);  // N 1 but 200 bytes
+
+  ImageBuilder two_odd_lengths = Plain();
+  two_odd_lengths.Track(30)[0].data.resize(200);  // R1
+  two_odd_lengths.Track(30)[2].data.resize(100);  // R3
+
+  ImageBuilder n8 = Plain();
+  n8.Track(30)[2].n = 8;  // 256 bytes where N 8 means 32768
+
+  ImageBuilder n9 = Plain();
+  n9.Track(30)[2].n = 9;  // 128 << 9 is past any data length
+
+  // Track 9 numbered R 1-15 with R4 twice: the repeated number says how it
+  // differs, but not how track 20 of 15 sectors does.
+  ImageBuilder repeated_and_fewer = Plain();
+  repeated_and_fewer.Track(9)[15].r = 4;
+  repeated_and_fewer.Track(20).pop_back();
 
   ImageBuilder unreadable = Plain();
   unreadable.Track(40)[6].status = 0xA0;
@@ -191,6 +210,12 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
 
   ImageBuilder towns = Uniform(154, 8, 3, 0x00);
 
+  // Tracks 2-3 of 16 sectors and 4-5 of 15, as many of each (tracks 0 and
+  // 1 are left out): the earlier shape is the usual one.
+  ImageBuilder tie = Uniform(6, 16, 1, 0x00);
+  tie.Track(4).pop_back();
+  tie.Track(5).pop_back();
+
   const std::string none = "  unusual: none\n";
   struct Case {
     const char* label;
@@ -203,6 +228,9 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
        "first C2 H0 R4\n"},
       {"sector IDs of another cylinder", wrong_cylinder.Build(),
        "  unusual: image 0 track 8: sector IDs carry C9\n"},
+      {"sector IDs of two other cylinders, one head", two_cylinders.Build(),
+       "  unusual: image 0 track 8: 16 of 16 sector IDs are not C4 H0, the "
+       "first C9 H0 R1\n"},
       {"repeated sector number", repeated.Build(),
        "  unusual: image 0 track 9: R4 appears 2 times\n"
        "  unusual: image 0 track 9: sector numbers R 1-16 lack R 5\n"},
@@ -216,6 +244,23 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
        "most tracks (16 sectors, R 1-16, N 1)\n"},
       {"data length other than 128 << N", odd_length.Build(),
        "  unusual: image 0 track 30: R3 holds 200 bytes, N 1 means 256\n"},
+      {"two data lengths other than 128 << N", two_odd_lengths.Build(),
+       "  unusual: image 0 track 30: 2 sectors hold other than 128 << N "
+       "bytes, the first R1 holds 200 bytes, N 1 means 256\n"},
+      {"N 8", n8.Build(),
+       "  unusual: image 0 track 30: 16 sectors, R 1-16, N 1-8, unlike most "
+       "tracks (16 sectors, R 1-16, N 1)\n"
+       "  unusual: image 0 track 30: R3 holds 256 bytes, N 8 means 32768\n"},
+      {"N 9", n9.Build(),
+       "  unusual: image 0 track 30: 16 sectors, R 1-16, N 1-9, unlike most "
+       "tracks (16 sectors, R 1-16, N 1)\n"
+       "  unusual: image 0 track 30: R3 holds 256 bytes, N 9 means more than "
+       "65535\n"},
+      {"a track whose repeated number explains it, one unexplained",
+       repeated_and_fewer.Build(),
+       "  unusual: image 0 track 9: R4 appears 2 times\n"
+       "  unusual: image 0 track 20: 15 sectors, R 1-15, N 1, unlike most "
+       "tracks (16 sectors, R 1-16, N 1)\n"},
       {"unreadable sectors, each status named", unreadable.Build(),
        "  unusual: image 0 track 40: unreadable sector R7: ID CRC error "
        "(0xA0)\n"
@@ -230,6 +275,9 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
       {"2HD tracks with media type 0x00", towns.Build(),
        "  unusual: image 0: media type 0x00 (2D), but most tracks hold 8 x "
        "1024 bytes, as on a 2HD disk\n"},
+      {"two shapes on as many tracks", tie.Build(),
+       "  unusual: image 0 tracks 4-5: 15 sectors, R 1-15, N 1, unlike most "
+       "tracks (16 sectors, R 1-16, N 1)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
