@@ -197,6 +197,18 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
           "  unusual: image 0: Hu-BASIC directory sector track 1 (C0 H1) R1 "
           "is short, 40 of 256 bytes: its last 7 entries are not read\n",
       [](ImageBuilder* image) { image->Track(1)[0].data.resize(40); });
+  add("a directory sector short by one entry",
+      both +
+          "  unusual: image 0 track 1: R1 holds 224 bytes, N 1 means 256\n"
+          "  unusual: image 0: Hu-BASIC directory sector track 1 (C0 H1) R1 "
+          "is short, 224 of 256 bytes: its last entry is not read\n",
+      [](ImageBuilder* image) { image->Track(1)[0].data.resize(224); });
+  add("a directory sector found without data",
+      "  files: 1\n" + b_line +
+          "  unusual: image 0 track 1: R1 holds 0 bytes, N 1 means 256\n"
+          "  unusual: image 0: Hu-BASIC directory sector track 1 (C0 H1) R1 "
+          "is short, 0 of 256 bytes: its 8 entries are not read\n",
+      [](ImageBuilder* image) { image->Track(1)[0].data.clear(); });
   add("a directory sector unreadable",
       both +
           "  unusual: image 0 track 1: unreadable sector R1: data CRC error "
@@ -213,6 +225,16 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
           "  unusual: image 0: file \"B.Bas\": its first cluster, 10, is past "
           "the end of the FAT\n",
       [](ImageBuilder* image) { image->Track(0)[14].data.resize(10); });
+  add("the FAT two bytes, its mark alone",
+      "  files: 2\n" + a_line + "no track\n" + b_head + "no track\n" +
+          "  unusual: image 0 track 0: R15 holds 2 bytes, N 1 means 256\n"
+          "  unusual: image 0: the Hu-BASIC FAT, track 0 (C0 H0) R15, is "
+          "short, 2 of 256 bytes: it holds no byte for clusters 2-79\n"
+          "  unusual: image 0: file \"A.Bin\": its first cluster, 2, is past "
+          "the end of the FAT\n"
+          "  unusual: image 0: file \"B.Bas\": its first cluster, 10, is past "
+          "the end of the FAT\n",
+      [](ImageBuilder* image) { image->Track(0)[14].data.resize(2); });
   add("the FAT unreadable",
       both +
           "  unusual: image 0 track 0: unreadable sector R15: ID CRC error "
@@ -389,6 +411,17 @@ TEST_F(D88InfoX1Test, NeitherLine) {
     EXPECT_EQ(doc["files"][0]["images"][0]["boot_program"], nullptr);
     EXPECT_EQ(doc["files"][0]["images"][0]["files"], nullptr);
   }
+
+  // A FAT of one byte, 0x01, half the mark: no Hu-BASIC disk, read after a
+  // whole FAT whose bytes the buffer may still hold.
+  ImageBuilder one_byte_fat = HuDisk(45);
+  one_byte_fat.Track(0)[14].data.resize(1);
+  const std::string out = RunOn(HuDisk(46).Build() + one_byte_fat.Build()).out;
+  const size_t image1 = out.find("\nimage 1\n");
+  ASSERT_NE(image1, std::string::npos);
+  EXPECT_LT(out.find("\n  files: none\n"), image1);
+  EXPECT_EQ(out.find("files:", image1), std::string::npos)
+      << out.substr(image1);
 }
 
 }  // namespace
