@@ -399,7 +399,22 @@ TEST_F(JapaneseMemberTest, MessagesNameTheMember) {
         "d88cut: nocd.zip: damaged archive after " + name + ": ";
     EXPECT_EQ(nocd.err.substr(0, after.size()), after) << nocd.err;
     Shell(dir_, "rm -f PROG1 PROG2 OPMDRV NORMAL SASURAI POCO");
+    const RunResult info = d88test::Run(D88INFO_BINARY, {"d88info", "nocd.zip"},
+                                        dir_.path(), options);
+    EXPECT_EQ(info.exit_status, 1);
+    const std::string info_after =
+        "d88info: nocd.zip: damaged archive after " + name + ": ";
+    EXPECT_EQ(info.err.substr(0, info_after.size()), info_after) << info.err;
   }
+  // In JSON the message, which holds the name's bytes, is escaped as the
+  // name is.
+  const nlohmann::json doc = nlohmann::json::parse(
+      RunInfo(dir_, {"--json", "nocd.zip"}).out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded());
+  const std::string error = doc["files"].back()["error"].get<std::string>();
+  const std::string escaped =
+      "damaged archive after \\x83T\\x83\\x93\\x83v\\x83\\x8B.d88: ";
+  EXPECT_EQ(error.substr(0, escaped.size()), escaped) << error;
 }
 
 #endif  // D88CUT_READS_ARCHIVES && !_WIN32
