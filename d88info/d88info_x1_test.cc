@@ -249,6 +249,51 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
   }
 }
 
+// A file's date, five bytes of BCD but for the month and weekday nibbles of
+// byte 1, at the bounds of each field: a date past one shows as its bytes.
+TEST_F(D88InfoX1Test, DatesOfFiles) {
+  struct Case {
+    const char* label;
+    const char* bytes;  // five
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"the least of each field", "\x00\x10\x01\x00\x00",
+       "2000-01-01 Sun 00:00"},
+      {"the greatest of each field", "\x79\xC6\x31\x23\x59",
+       "2079-12-31 Sat 23:59"},
+      {"year 80, the first of the 1900s", "\x80\x11\x01\x00\x00",
+       "1980-01-01 Mon 00:00"},
+      {"month 0", "\x86\x00\x07\x12\x34", "date 86 00 07 12 34"},
+      {"month 13", "\x86\xD2\x07\x12\x34", "date 86 D2 07 12 34"},
+      {"weekday 7", "\x86\x17\x07\x12\x34", "date 86 17 07 12 34"},
+      {"day 0", "\x86\x12\x00\x12\x34", "date 86 12 00 12 34"},
+      {"day 32", "\x86\x12\x32\x12\x34", "date 86 12 32 12 34"},
+      {"hour 24", "\x86\x12\x07\x24\x34", "date 86 12 07 24 34"},
+      {"minute 60", "\x86\x12\x07\x12\x60", "date 86 12 07 12 60"},
+      {"a nibble past 9", "\x8A\x12\x07\x12\x34", "date 8A 12 07 12 34"},
+  };
+  ImageBuilder image = HuDisk(47);
+  int index = 0;
+  for (const Case& c : cases) {
+    HuEntry entry = Entry(0x01, "D", "Bin", 10);
+    entry.date = std::string(c.bytes, 5);
+    d88test::AddHuFile(&image, index, entry, {2 + index}, 1);
+    ++index;
+  }
+  const std::string out = RunOn(image.Build()).out;
+  size_t at = out.find("  files: 11\n");
+  ASSERT_NE(at, std::string::npos) << out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string key = "exec 0x0000, ";
+    at = out.find(key, at);
+    ASSERT_NE(at, std::string::npos);
+    at += key.size();
+    EXPECT_EQ(out.substr(at, out.find(", track", at) - at), c.shown);
+  }
+}
+
 // The JSON of the same disk: the boot program with its date bytes, and a
 // file's chain with the sectors each cluster holds of it.
 TEST_F(D88InfoX1Test, BootProgramAndFilesAsJson) {
