@@ -101,6 +101,11 @@ TEST_F(D88InfoLayoutTest, RegularLayoutsOfOtherMachines) {
   ImageBuilder four_tracks = Uniform(4, 16, 1, 0x00);
   for (Sector& s : four_tracks.Track(0)) s.density = 0x40;
 
+  // Tracks 0 and 3, one of each side: three apart, a line each.
+  ImageBuilder three_apart;
+  three_apart.SetTrack(0, Track(0, 16, 1));
+  three_apart.SetTrack(3, Track(3, 16, 1));
+
   ImageBuilder short_table = ImageBuilder::Standard2D(4);
   short_table.SetTrackTableEntries(160);
 
@@ -126,6 +131,10 @@ TEST_F(D88InfoLayoutTest, RegularLayoutsOfOtherMachines) {
        "  tracks 0-79: 16 sectors, R 1-16, N 1\n  unusual: none\n"},
       {"single-sided at even indexes", single_sided.Build(),
        "  tracks 0-78, every even one: 16 sectors, R 1-16, N 1\n"
+       "  unusual: none\n"},
+      {"two tracks three apart", three_apart.Build(),
+       "  track 0: 16 sectors, R 1-16, N 1\n"
+       "  track 3: 16 sectors, R 1-16, N 1\n"
        "  unusual: none\n"},
       {"160-entry track table", short_table.Build(),
        "  tracks 0-79: 16 sectors, R 1-16, N 1\n  unusual: none\n"},
@@ -165,6 +174,10 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
 
   ImageBuilder repeated = Plain();
   repeated.Track(9)[4].r = 4;  // R4 twice, no R5
+
+  ImageBuilder repeated_twice = Plain();
+  repeated_twice.Track(9)[4].r = 4;  // R4 and R7 twice, no R5 or R8
+  repeated_twice.Track(9)[7].r = 7;
 
   ImageBuilder gap = Plain();
   gap.Track(12).erase(gap.Track(12).begin() + 4);  // R 1-16 without R5
@@ -234,6 +247,10 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
       {"repeated sector number", repeated.Build(),
        "  unusual: image 0 track 9: R4 appears 2 times\n"
        "  unusual: image 0 track 9: sector numbers R 1-16 lack R 5\n"},
+      {"two sector numbers repeated", repeated_twice.Build(),
+       "  unusual: image 0 track 9: R4 appears 2 times\n"
+       "  unusual: image 0 track 9: R7 appears 2 times\n"
+       "  unusual: image 0 track 9: sector numbers R 1-16 lack R 5, 8\n"},
       {"gap in the sector numbers", gap.Build(),
        "  unusual: image 0 track 12: sector numbers R 1-16 lack R 5\n"},
       {"a track unlike the others", fewer.Build(),
