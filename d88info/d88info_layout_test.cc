@@ -215,6 +215,11 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
   unreadable.Track(43)[0].status = 0x10;  // deleted data: readable
   unreadable.Track(44)[0].status = 0x55;  // not an error status
 
+  // R17 of track 10 unreadable; track 11 after it holds R 1-16 only.
+  ImageBuilder seventeen = Plain();
+  seventeen.SetTrack(10, Track(10, 17, 1));
+  seventeen.Track(10)[16].status = 0xB0;
+
   ImageBuilder absent = Plain();
   absent.RemoveTrack(33);
 
@@ -285,6 +290,11 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
        "(0xB0)\n"
        "  unusual: image 0 track 42: 2 unreadable sectors R1: no address "
        "mark (0xE0), R16: no data mark (0xF0)\n"},
+      {"an unreadable 17th sector, then a track of 16", seventeen.Build(),
+       "  unusual: image 0 track 10: 17 sectors, R 1-17, N 1, unlike most "
+       "tracks (16 sectors, R 1-16, N 1)\n"
+       "  unusual: image 0 track 10: unreadable sector R17: data CRC error "
+       "(0xB0)\n"},
       {"a track missing between tracks of its side", absent.Build(),
        "  unusual: image 0 track 33: absent, between present tracks of its "
        "side\n"},
