@@ -173,6 +173,18 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
           "20 sectors; its chain of 2 clusters holds 22, 6 of them in the "
           "last cluster\n",
       [](ImageBuilder* image) { d88test::SetFatByte(image, 3, 0x85); });
+  add("a size of one sector in a cluster of two",
+      "  files: 2\n" + a_line + "tracks 2-3\n" +
+          "    ----B- \"B.Bas\", 100 bytes, load 0x0000, exec 0x0000, "
+          "1986-01-07 Tue 12:34, track 10\n"
+          "  unusual: image 0: file \"B.Bas\": its size, 100 bytes, takes 1 "
+          "sector; its chain of 1 cluster holds 2, 2 of them in the last "
+          "cluster\n",
+      [](ImageBuilder* image) {
+        HuEntry b = Entry(0x02, "B", "Bas", 100);
+        b.first_cluster = 10;
+        d88test::SetHuEntry(image, 8, b);
+      });
   add("two files claiming one cluster",
       "  files: 2\n" + a_line + "tracks 2-3\n" +
           "    ----B- \"B.Bas\", 1000 bytes, load 0x0000, exec 0x0000, "
