@@ -233,7 +233,7 @@ TEST_F(ArchiveTest, EveryKindCutsItsMembersInArchiveOrder) {
 }
 
 // A raw 2D image and an ImageDisk image are read by their own names, sizes
-// and contents: the rules for a file hold for a member.
+// and contents: the rules for a file hold for a member, of any size.
 TEST_F(ArchiveTest, MembersAreReadByTheirOwnNamesAndSizes) {
   ASSERT_TRUE(d88test::WriteFile(dir_ / "raw.2d", disk_a_.BuildRaw2D()));
   // A 2D image one byte short is no raw image: read as D88, nothing found.
@@ -244,12 +244,19 @@ TEST_F(ArchiveTest, MembersAreReadByTheirOwnNamesAndSizes) {
   // A member that states a size of 0 bytes holds no image, as an empty file
   // holds none: nothing is said of it.
   ASSERT_TRUE(d88test::WriteFile(dir_ / "empty.d88", ""));
-  extra_inputs_ = {"raw.2d", "short.2d", "disk.imd", "empty.d88"};
-  ASSERT_NO_FATAL_FAILURE(
-      Shell(dir_, "zip -q -r raw.zip short.2d empty.d88 raw.2d disk.imd"));
+  // A member of megabytes: six Disk B images, then Disk A, 2,441,936 bytes.
+  std::string big;
+  for (int i = 0; i < 6; ++i) big += disk_b_.Build();
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "big.d88", big + disk_a_.Build()));
+  extra_inputs_ = {"raw.2d", "short.2d", "disk.imd", "empty.d88", "big.d88"};
+  ASSERT_NO_FATAL_FAILURE(Shell(
+      dir_, "zip -q -r raw.zip short.2d empty.d88 raw.2d disk.imd big.d88"));
   const std::string disk_a_cut =
       std::string(d88test::kDiskAMessage) + d88test::kCuttingAll;
-  ExpectCut("raw.zip", 0, disk_a_cut + disk_a_cut, "", true);
+  std::string six_b;
+  for (int i = 0; i < 6; ++i) six_b += d88test::kDiskBMessage;
+  ExpectCut("raw.zip", 0, disk_a_cut + disk_a_cut + six_b + disk_a_cut, "",
+            true);
 }
 
 // Members are held in memory only: a member named ../../x.d88 or
