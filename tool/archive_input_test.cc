@@ -351,15 +351,15 @@ TEST_F(ArchiveTest, DamagedArchivesSayWhereTheyBreak) {
   EXPECT_TRUE(Outputs(dir_, {"a.d88", "b.d88", "readme.txt"}) ==
               d88test::PieceFiles(disk_a_));
 
-  // A zip whose member states one byte less than its data holds: the
-  // library's reason, which it ends in a line end, on the message's one
-  // line.
+  // A zip whose member states 1,000 bytes of the 348,848 its data holds:
+  // read on into larger blocks to its end, where the library's reason,
+  // which it ends in a line end, is given on the message's one line.
   ASSERT_NO_FATAL_FAILURE(Shell(dir_, "zip -q wrong.zip a.d88"));
   std::string wrong = d88test::ReadFile(dir_ / "wrong.zip");
   const size_t central = wrong.rfind("PK\1\2");
   ASSERT_NE(central, std::string::npos);
-  d88test::PutLe32(&wrong, 22, 348847);            // the local header's size
-  d88test::PutLe32(&wrong, central + 24, 348847);  // the central directory's
+  d88test::PutLe32(&wrong, 22, 1000);            // the local header's size
+  d88test::PutLe32(&wrong, central + 24, 1000);  // the central directory's
   ASSERT_TRUE(d88test::WriteFile(dir_ / "wrong.zip", wrong));
   const RunResult sized = RunIn(dir_, D88CUT_BINARY, {"d88cut", "wrong.zip"});
   EXPECT_EQ(sized.exit_status, 1);
@@ -367,7 +367,7 @@ TEST_F(ArchiveTest, DamagedArchivesSayWhereTheyBreak) {
   const std::string sized_prefix = "d88cut: wrong.zip: a.d88: cannot be read: ";
   EXPECT_EQ(sized.err.substr(0, sized_prefix.size()), sized_prefix)
       << sized.err;
-  const std::string sized_end = " wrong size (read 348848, expected 348847)\n";
+  const std::string sized_end = " wrong size (read 348848, expected 1000)\n";
   ASSERT_GE(sized.err.size(), sized_end.size());
   EXPECT_EQ(sized.err.substr(sized.err.size() - sized_end.size()), sized_end)
       << sized.err;
