@@ -336,6 +336,33 @@ TEST(D88InfoJsonTest, CutPiecesAreWhatD88cutReads) {
                                        6, 14, 7, 15}));
 }
 
+// Each track lists its first 64 records, each with its deleted-data mark,
+// and counts those it leaves out.
+TEST(D88InfoJsonTest, TrackListsItsFirst64Records) {
+  ImageBuilder disk = ImageBuilder::Standard2D(12);
+  disk.Track(2)[0].deleted = 0x10;
+  disk.SetTrack(3, d88test::RegularTrack(12, 3, 70, 0));  // 70 x 128
+  TempDir dir;
+  ASSERT_TRUE(d88test::WriteFile(dir / "in.d88", disk.Build()));
+  const RunResult out =
+      d88test::Run(D88INFO_BINARY, {"d88info", "--json", "in.d88"}, dir.path());
+  EXPECT_EQ(out.exit_status, 0);
+  const json doc = json::parse(out.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
+  const json& tracks = doc["files"][0]["images"][0]["tracks"];
+  ASSERT_EQ(tracks.size(), 80u);
+  EXPECT_EQ(tracks[2]["sectors"][0]["deleted"], true);
+  EXPECT_EQ(tracks[2]["sectors"][1]["deleted"], false);
+  EXPECT_EQ(tracks[2]["deleted_data_r"], json({1}));
+  EXPECT_EQ(tracks[2]["records"], 16);
+  EXPECT_EQ(tracks[2]["sectors"].size(), 16u);
+  EXPECT_EQ(tracks[2]["sectors_not_listed"], 0);
+  EXPECT_EQ(tracks[3]["records"], 70);
+  EXPECT_EQ(tracks[3]["sectors"].size(), 64u);
+  EXPECT_EQ(tracks[3]["sectors"][63]["r"], 64);
+  EXPECT_EQ(tracks[3]["sectors_not_listed"], 6);
+}
+
 // RunD88Info keeps nothing from one call to the next: the second of two
 // calls prints what the command alone prints.
 TEST(D88InfoJsonTest, RunTwiceInOneProcess) {

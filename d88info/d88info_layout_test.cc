@@ -101,6 +101,11 @@ TEST_F(D88InfoLayoutTest, RegularLayoutsOfOtherMachines) {
   ImageBuilder four_tracks = Uniform(4, 16, 1, 0x00);
   for (Sector& s : four_tracks.Track(0)) s.density = 0x40;
 
+  // Tracks 0 and 3, one of each side: three apart, a line each.
+  ImageBuilder three_apart;
+  three_apart.SetTrack(0, Track(0, 16, 1));
+  three_apart.SetTrack(3, Track(3, 16, 1));
+
   ImageBuilder short_table = ImageBuilder::Standard2D(4);
   short_table.SetTrackTableEntries(160);
 
@@ -126,6 +131,10 @@ TEST_F(D88InfoLayoutTest, RegularLayoutsOfOtherMachines) {
        "  tracks 0-79: 16 sectors, R 1-16, N 1\n  unusual: none\n"},
       {"single-sided at even indexes", single_sided.Build(),
        "  tracks 0-78, every even one: 16 sectors, R 1-16, N 1\n"
+       "  unusual: none\n"},
+      {"two tracks three apart", three_apart.Build(),
+       "  track 0: 16 sectors, R 1-16, N 1\n"
+       "  track 3: 16 sectors, R 1-16, N 1\n"
        "  unusual: none\n"},
       {"160-entry track table", short_table.Build(),
        "  tracks 0-79: 16 sectors, R 1-16, N 1\n  unusual: none\n"},
@@ -160,8 +169,15 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
   ImageBuilder wrong_cylinder = Plain();
   for (Sector& s : wrong_cylinder.Track(8)) s.c = 9;  // all of C4 say C9
 
+  ImageBuilder two_cylinders = wrong_cylinder;
+  two_cylinders.Track(8)[15].c = 10;  // R16 says C10, the others C9
+
   ImageBuilder repeated = Plain();
   repeated.Track(9)[4].r = 4;  // R4 twice, no R5
+
+  ImageBuilder repeated_twice = Plain();
+  repeated_twice.Track(9)[4].r = 4;  // R4 and R7 twice, no R5 or R8
+  repeated_twice.Track(9)[7].r = 7;
 
   ImageBuilder gap = Plain();
   gap.Track(12).erase(gap.Track(12).begin() + 4);  // R 1-16 without R5
@@ -175,6 +191,22 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
   ImageBuilder odd_length = Plain();
   odd_length.Track(30)[2].data.resize(200);  // N 1 but 200 bytes
 
+  ImageBuilder two_odd_lengths = Plain();
+  two_odd_lengths.Track(30)[0].data.resize(200);  // R1
+  two_odd_lengths.Track(30)[2].data.resize(100);  // R3
+
+  ImageBuilder n8 = Plain();
+  n8.Track(30)[2].n = 8;  // 256 bytes where N 8 means 32768
+
+  ImageBuilder n9 = Plain();
+  n9.Track(30)[2].n = 9;  // 128 << 9 is past any data length
+
+  // Track 9 numbered R 1-15 with R4 twice: the repeated number says how it
+  // differs, but not how track 20 of 15 sectors does.
+  ImageBuilder repeated_and_fewer = Plain();
+  repeated_and_fewer.Track(9)[15].r = 4;
+  repeated_and_fewer.Track(20).pop_back();
+
   ImageBuilder unreadable = Plain();
   unreadable.Track(40)[6].status = 0xA0;
   unreadable.Track(41)[6].status = 0xB0;
@@ -183,6 +215,11 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
   unreadable.Track(43)[0].status = 0x10;  // deleted data: readable
   unreadable.Track(44)[0].status = 0x55;  // not an error status
 
+  // R17 of track 10 unreadable; track 11 after it holds R 1-16 only.
+  ImageBuilder seventeen = Plain();
+  seventeen.SetTrack(10, Track(10, 17, 1));
+  seventeen.Track(10)[16].status = 0xB0;
+
   ImageBuilder absent = Plain();
   absent.RemoveTrack(33);
 
@@ -190,6 +227,12 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
   last_absent.RemoveTrack(79);  // the end of side 1: nothing after it
 
   ImageBuilder towns = Uniform(154, 8, 3, 0x00);
+
+  // Tracks 2-3 of 16 sectors and 4-5 of 15, as many of each (tracks 0 and
+  // 1 are left out): the earlier shape is the usual one.
+  ImageBuilder tie = Uniform(6, 16, 1, 0x00);
+  tie.Track(4).pop_back();
+  tie.Track(5).pop_back();
 
   const std::string none = "  unusual: none\n";
   struct Case {
@@ -203,9 +246,16 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
        "first C2 H0 R4\n"},
       {"sector IDs of another cylinder", wrong_cylinder.Build(),
        "  unusual: image 0 track 8: sector IDs carry C9\n"},
+      {"sector IDs of two other cylinders, one head", two_cylinders.Build(),
+       "  unusual: image 0 track 8: 16 of 16 sector IDs are not C4 H0, the "
+       "first C9 H0 R1\n"},
       {"repeated sector number", repeated.Build(),
        "  unusual: image 0 track 9: R4 appears 2 times\n"
        "  unusual: image 0 track 9: sector numbers R 1-16 lack R 5\n"},
+      {"two sector numbers repeated", repeated_twice.Build(),
+       "  unusual: image 0 track 9: R4 appears 2 times\n"
+       "  unusual: image 0 track 9: R7 appears 2 times\n"
+       "  unusual: image 0 track 9: sector numbers R 1-16 lack R 5, 8\n"},
       {"gap in the sector numbers", gap.Build(),
        "  unusual: image 0 track 12: sector numbers R 1-16 lack R 5\n"},
       {"a track unlike the others", fewer.Build(),
@@ -216,6 +266,23 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
        "most tracks (16 sectors, R 1-16, N 1)\n"},
       {"data length other than 128 << N", odd_length.Build(),
        "  unusual: image 0 track 30: R3 holds 200 bytes, N 1 means 256\n"},
+      {"two data lengths other than 128 << N", two_odd_lengths.Build(),
+       "  unusual: image 0 track 30: 2 sectors hold other than 128 << N "
+       "bytes, the first R1 holds 200 bytes, N 1 means 256\n"},
+      {"N 8", n8.Build(),
+       "  unusual: image 0 track 30: 16 sectors, R 1-16, N 1-8, unlike most "
+       "tracks (16 sectors, R 1-16, N 1)\n"
+       "  unusual: image 0 track 30: R3 holds 256 bytes, N 8 means 32768\n"},
+      {"N 9", n9.Build(),
+       "  unusual: image 0 track 30: 16 sectors, R 1-16, N 1-9, unlike most "
+       "tracks (16 sectors, R 1-16, N 1)\n"
+       "  unusual: image 0 track 30: R3 holds 256 bytes, N 9 means more than "
+       "65535\n"},
+      {"a track whose repeated number explains it, one unexplained",
+       repeated_and_fewer.Build(),
+       "  unusual: image 0 track 9: R4 appears 2 times\n"
+       "  unusual: image 0 track 20: 15 sectors, R 1-15, N 1, unlike most "
+       "tracks (16 sectors, R 1-16, N 1)\n"},
       {"unreadable sectors, each status named", unreadable.Build(),
        "  unusual: image 0 track 40: unreadable sector R7: ID CRC error "
        "(0xA0)\n"
@@ -223,6 +290,11 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
        "(0xB0)\n"
        "  unusual: image 0 track 42: 2 unreadable sectors R1: no address "
        "mark (0xE0), R16: no data mark (0xF0)\n"},
+      {"an unreadable 17th sector, then a track of 16", seventeen.Build(),
+       "  unusual: image 0 track 10: 17 sectors, R 1-17, N 1, unlike most "
+       "tracks (16 sectors, R 1-16, N 1)\n"
+       "  unusual: image 0 track 10: unreadable sector R17: data CRC error "
+       "(0xB0)\n"},
       {"a track missing between tracks of its side", absent.Build(),
        "  unusual: image 0 track 33: absent, between present tracks of its "
        "side\n"},
@@ -230,6 +302,9 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
       {"2HD tracks with media type 0x00", towns.Build(),
        "  unusual: image 0: media type 0x00 (2D), but most tracks hold 8 x "
        "1024 bytes, as on a 2HD disk\n"},
+      {"two shapes on as many tracks", tie.Build(),
+       "  unusual: image 0 tracks 4-5: 15 sectors, R 1-15, N 1, unlike most "
+       "tracks (16 sectors, R 1-16, N 1)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
