@@ -23,7 +23,9 @@ const main = document.getElementById('main');
 
 // d88cut writes its Japanese messages in Shift_JIS; d88info's reports are
 // UTF-8 (its text report runs in a UTF-8 locale: ASCII, and the text of
-// names in Shift_JIS).
+// names in Shift_JIS).  The messages of both on standard error, which is
+// not a terminal, give an archive member's name as its own bytes, which
+// are Shift_JIS on the disks the tools are for.
 const shiftJis = new TextDecoder('shift_jis');
 const utf8 = new TextDecoder();
 
@@ -93,12 +95,13 @@ async function showFile(name, file, current) {
   const info = await runs.info;
   const cut = await runs.cut;
   if (!current()) return;
-  reportBox.textContent = utf8.decode(info.stdout) + utf8.decode(info.stderr);
+  const text = utf8.decode(info.stdout);
+  reportBox.textContent = text + shiftJis.decode(info.stderr);
   showMessages(cut);
   showDownloads(name, cut.files);
   statusLine.textContent = json.archive ?
-      describeArchive(name, report, cut.status, cut.files.length) :
-      describeFile(name, report, cut.status, cut.files.length);
+      describeArchive(name, report, text, cut.status, cut.files.length) :
+      describeFile(name, report, text, cut.status, cut.files.length);
 }
 
 async function handleFile(file) {
