@@ -22,7 +22,7 @@
 // rows and cells as map_draw.js gives them.  What pointing at a cell shows
 // is the text of #map-tip.
 
-import {drawImage, html, legend, patterns} from './map_draw.js';
+import {drawImage, html, keepLabelsInView, legend, patterns} from './map_draw.js';
 import {wireCells} from './map_events.js';
 import {cutNames, unreadableStatuses} from './map_model.js';
 import {fileTitle, summaryText} from './map_words.js';
@@ -64,6 +64,7 @@ function imageItem(image, summary, tip) {
     }
   };
   item.addEventListener('toggle', draw);
+  keepLabelsInView(body);
   return {item, draw};
 }
 

@@ -8,7 +8,8 @@
 // stylesheet colours it.
 //
 // Hooks: each row (.row) has data-track and, for an absent track,
-// data-absent; each cell (.cell) has data-track, data-r, data-record (its
+// data-absent, and its label (.row-label, in .map-labels) data-track too;
+// each cell (.cell) has data-track, data-r, data-record (its
 // position in the track's records, in file order from 0), data-status (two
 // upper-case hex digits), data-deleted="1" when marked as deleted data,
 // data-short or data-long where the report says its data is short or long,
@@ -73,7 +74,8 @@ function statusLook({status, unreadable}) {
 }
 
 // The map of one image as an SVG element, and, for each cell element, its
-// cell of the model.
+// cell of the model.  The rows' labels are drawn last, in a group of their
+// own (.map-labels) over a background, which keepLabelsInView moves.
 export function drawImage(image) {
   const rows = rowsOf(image);
   const byRecord = cellsByRecord(rows);
@@ -82,19 +84,33 @@ export function drawImage(image) {
   const widest =
       rows.reduce((m, row) => Math.max(m, row.cells?.length ?? 0), 1);
   const noteX = kLabelWidth + widest * kPitchX + kNoteGap;
-  const map = mapElement(image, noteX, rows.length * kPitchY + 4);
+  const height = rows.length * kPitchY + 4;
+  const map = mapElement(image, noteX, height);
+  const labels = svg('g', {class: 'map-labels', 'aria-hidden': 'true'});
+  labels.append(svg('rect', {width: kLabelWidth - 2, height, class: 'labels-back'}));
   const info = new Map();  // cell element -> cell
-  const groups = rows.map((row, k) => {
+  rows.forEach((row, k) => {
     const notes = [
       ...(cutNotes.get(row.track) ?? []).map(cutNoteText),
       ...(fileNotes.get(row.track) ?? []).map((name) => nameText(name, '"')),
     ];
-    return drawRow(row, 2 + k * kPitchY, {widest, noteX, notes}, info);
+    const y = 2 + k * kPitchY;
+    labels.append(rowLabel(row, y));
+    map.append(drawRow(row, y, {widest, noteX, notes}, info));
   });
-  map.append(...groups);
+  map.append(labels);
   const first = map.querySelector('.cell');
   if (first !== null) first.setAttribute('tabindex', '0');
   return {map, info};
+}
+
+// Keeps the labels of the map that `box` holds (drawImage's) in view
+// while `box` is scrolled sideways, whichever map it holds.
+export function keepLabelsInView(box) {
+  box.addEventListener('scroll', () => {
+    box.querySelector('.map-labels')
+        ?.setAttribute('transform', `translate(${box.scrollLeft} 0)`);
+  }, {passive: true});
 }
 
 // The empty map of an image, its cells `width` pixels wide (the notes go
@@ -110,13 +126,12 @@ function mapElement(image, width, height) {
   });
 }
 
-// One row of a map at `y`: its label, then its cells (each put in `info`,
-// its element -> the cell) or the bar of an absent track, then `notes`,
-// with what the row adds of its own.  `widest` is the most cells of a row,
-// `noteX` where the notes start.
+// One row of a map at `y`: its cells (each put in `info`, its element ->
+// the cell) or the bar of an absent track, then `notes`, with what the row
+// adds of its own.  `widest` is the most cells of a row, `noteX` where the
+// notes start.
 function drawRow(row, y, {widest, noteX, notes}, info) {
   const g = svg('g', {class: 'row', 'data-track': row.track});
-  g.append(rowLabel(row, y));
   if (row.absent) {
     g.setAttribute('data-absent', '');
     g.append(absentBar(widest, y));
@@ -145,6 +160,7 @@ function rowLabel(row, y) {
     x: kLabelWidth - 8,
     y: y + kCellHeight - 2,
     class: row.track % 10 === 0 ? 'row-label tens' : 'row-label',
+    'data-track': row.track,
   });
   label.textContent = rowLabelText(row);
   return label;
@@ -232,7 +248,7 @@ function sectorPicture(s) {
             {width: filled, height: kCellHeight, class: `fill ${look.fill}`}));
   }
   if (s.long) parts.push(longMark());
-  if (s.deleted) parts.push(cellRect('deleted'));
+  if (s.deleted) parts.push(cellRect('hatch'));
   if (look.letter !== '') parts.push(letterText(look));
   return parts;
 }
@@ -330,7 +346,7 @@ export function legend(unreadable, cuts) {
         return legendItem(cellSwatch(look.fill, look.letter), w.unreadable(s));
       }),
       legendItem(cellSwatch('s-other', '1'), w.other),
-      legendItem(swatch(cellRect('fill s-normal'), cellRect('deleted')),
+      legendItem(swatch(cellRect('fill s-normal'), cellRect('hatch')),
                  w.deleted),
       legendItem(swatch(cellRect('frame'), svg('rect', {
                           width: 6, height: kCellHeight, class: 'fill s-normal',
