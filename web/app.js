@@ -9,6 +9,7 @@
 
 import {clearDownloads, showDownloads} from './downloads.js';
 import {clearMaps, showMaps} from './map.js';
+import {attachSectorLists} from './report_split.js';
 import {describeArchive, describeFile, progressSize, progressText} from './status.js';
 import {examine, toolsReady} from './tool_runner.js';
 
@@ -46,11 +47,14 @@ function safeName(name) {
   return cleaned;
 }
 
-// The parsed JSON report of a run, or null when d88info wrote none (it ends
-// with 1 on an archive with a member it could not read, and still reports).
+// The parsed JSON report of a run, its sector lists left to be parsed
+// when their maps are drawn, or null when d88info wrote none (it ends with
+// 1 on an archive with a member it could not read, and still reports).
 function parseReport(json) {
   try {
-    return JSON.parse(json.text);
+    const report = JSON.parse(utf8.decode(json.skeleton));
+    attachSectorLists(report, json.bytes, json.lists);
+    return report;
   } catch {
     return null;
   }

@@ -26,6 +26,7 @@ import {drawImage, html, keepLabelsInView, legend, patterns} from './map_draw.js
 import {wireCells} from './map_events.js';
 import {cutNames, unreadableStatuses} from './map_model.js';
 import {fileTitle, summaryText} from './map_words.js';
+import {loadSectors} from './report_split.js';
 
 // Empties `container` (the page's #map).
 export function clearMaps(container) {
@@ -43,8 +44,10 @@ function fileSection(file, fileIndex, fileCount) {
 // An image's entry in the list, `item`: a <details> headed by `summary`,
 // which draws the image's map while it is open, and `draw`, which draws or
 // drops it as the item is open or not (undefined for an image without a
-// map: its header unreadable, or no track located).
-function imageItem(image, summary, tip) {
+// map: its header unreadable, or no track located).  The sector lists of
+// the image are parsed when it is first drawn, and `onDraw(image)` called
+// then.
+function imageItem(image, summary, {tip, onDraw}) {
   const item = html('details', {
     class: 'map-image',
     'data-map-image': image.index,
@@ -55,6 +58,8 @@ function imageItem(image, summary, tip) {
   if (!image.header_readable || image.tracks.length === 0) return {item};
   const draw = () => {
     if (item.open && body.childElementCount === 0) {
+      loadSectors(image);
+      onDraw(image);
       const {map, info} = drawImage(image);
       wireCells(map, info, tip);
       body.append(map);
@@ -89,14 +94,19 @@ export function showMaps(container, files) {
   const shown = files.filter((f) => f.opened && f.images?.length > 0);
   if (shown.length === 0) return false;
   const tip = html('div', {id: 'map-tip', role: 'tooltip', hidden: ''});
-  container.append(
-      patterns(), legend(unreadableStatuses(shown), cutNames(shown)));
+  // The legend of the open map: its unreadable statuses, and the cuts.
+  const legendBox = html('div', {class: 'map-legend'});
+  const cuts = cutNames(shown);
+  const onDraw = (image) => legendBox.replaceChildren(
+      legend(unreadableStatuses(image), cuts));
+  legendBox.append(legend([], cuts));
+  container.append(patterns(), legendBox);
   let first = null;
   shown.forEach((file, fileIndex) => {
     const section = fileSection(file, fileIndex, shown.length);
     for (const image of file.images) {
       const summary = summaryText(image, fileIndex, shown.length);
-      const {item, draw} = imageItem(image, summary, tip);
+      const {item, draw} = imageItem(image, summary, {tip, onDraw});
       if (draw !== undefined && opensFirst(first, image, file)) {
         first = {item, image, file, draw};
       }

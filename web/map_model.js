@@ -130,16 +130,12 @@ export function cutNames(files) {
 }
 
 // The sectors the report calls unreadable in the listed sectors of
-// `files`, one for each status, in increasing order of status.
-export function unreadableStatuses(files) {
+// `image`, one for each status, in increasing order of status.
+export function unreadableStatuses(image) {
   const byStatus = new Map();
-  for (const file of files) {
-    for (const image of file.images) {
-      for (const track of image.tracks ?? []) {
-        for (const s of track.sectors) {
-          if (s.unreadable && !byStatus.has(s.status)) byStatus.set(s.status, s);
-        }
-      }
+  for (const track of image.tracks ?? []) {
+    for (const s of track.sectors) {
+      if (s.unreadable && !byStatus.has(s.status)) byStatus.set(s.status, s);
     }
   }
   return [...byStatus.values()].sort((a, b) => a.status - b.status);

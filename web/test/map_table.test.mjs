@@ -39,10 +39,11 @@ const scratch = mkdtempSync(join(tmpdir(), 'd88cut-map-table-'));
 // `bytes` bytes of `fill`.
 const data = (bytes, fill = 0xE5) => Buffer.alloc(bytes, fill);
 
-// A D88 image: `tracks` lists [index, sectors], each sector {c, h, r, n,
-// data, status, deleted}.
-function d88Image(tracks) {
+// A D88 image named `name`: `tracks` lists [index, sectors], each sector
+// {c, h, r, n, data, status, deleted}.
+function d88Image(tracks, name = '') {
   const header = Buffer.alloc(688);
+  header.write(name, 0, 'latin1');
   const parts = [];
   let offset = 688;
   for (const [index, sectors] of tracks) {
@@ -92,9 +93,12 @@ function sizes() {
   return d88Image([[0, track0], [1, track1], [5, regular(2, 1, 16, 1, 256)]]);
 }
 
-// Tracks 0 and 1, whose sectors carry C5 H1 and C7 H0.
+// Tracks 0 and 1, whose sectors carry C5 H1 and C7 H0, in an image whose
+// name looks like the key of a sector list.
 function otherIds() {
-  return d88Image([[0, regular(5, 1, 16, 1, 256)], [1, regular(7, 0, 16, 1, 256)]]);
+  return d88Image(
+      [[0, regular(5, 1, 16, 1, 256)], [1, regular(7, 0, 16, 1, 256)]],
+      '"sectors":[{}]');
 }
 
 // An image header of 688 bytes without tracks, `count` times.
