@@ -88,8 +88,11 @@ function captureOutput(FS) {
   sinks.forEach((sink, k) => {
     const device = FS.makedev(64, k);
     FS.registerDevice(device, {
+      // `buffer` is the module's memory as signed bytes: seen as unsigned
+      // ones, it is copied as it is rather than converted byte by byte.
       write(stream, buffer, offset, length) {
-        sink.append(buffer.subarray(offset, offset + length));
+        sink.append(new Uint8Array(
+            buffer.buffer, buffer.byteOffset + offset, length));
         return length;
       },
     });
@@ -103,11 +106,15 @@ function captureOutput(FS) {
 }
 
 // Lays out `/in/NAME` with `bytes` as its contents: the file system takes
-// the array itself (FS.write's canOwn), which the tools only read.
+// the array itself (FS.write's canOwn), which the tools only read.  It
+// takes it as signed bytes, the type of the module's memory that each read
+// copies into, so that a read is a plain copy, not one converted byte by
+// byte.
 function placeFile(FS, name, bytes) {
   FS.mkdir('/in');
   const stream = FS.open(`/in/${name}`, 'w');
-  FS.write(stream, bytes, 0, bytes.length, 0, true);
+  const signed = new Int8Array(bytes.buffer, bytes.byteOffset, bytes.length);
+  FS.write(stream, signed, 0, signed.length, 0, true);
   FS.close(stream);
 }
 
