@@ -22,8 +22,8 @@
 // rows and cells as map_draw.js gives them.  What pointing at a cell shows
 // is the text of #map-tip.
 
-import {drawImage, html, keepLabelsInView, legend, patterns} from './map_draw.js';
-import {wireCells} from './map_events.js';
+import {drawImage, html, legend, patterns} from './map_draw.js';
+import {keepLabelsInView, wireCells} from './map_events.js';
 import {cutNames, unreadableStatuses} from './map_model.js';
 import {fileTitle, summaryText} from './map_words.js';
 import {loadSectors} from './report_split.js';

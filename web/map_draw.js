@@ -75,7 +75,8 @@ function statusLook({status, unreadable}) {
 
 // The map of one image as an SVG element, and, for each cell element, its
 // cell of the model.  The rows' labels are drawn last, in a group of their
-// own (.map-labels) over a background, which keepLabelsInView moves.
+// own (.map-labels) over a background, which map_events.js's
+// keepLabelsInView moves.
 export function drawImage(image) {
   const rows = rowsOf(image);
   const byRecord = cellsByRecord(rows);
@@ -102,15 +103,6 @@ export function drawImage(image) {
   const first = map.querySelector('.cell');
   if (first !== null) first.setAttribute('tabindex', '0');
   return {map, info};
-}
-
-// Keeps the labels of the map that `box` holds (drawImage's) in view
-// while `box` is scrolled sideways, whichever map it holds.
-export function keepLabelsInView(box) {
-  box.addEventListener('scroll', () => {
-    box.querySelector('.map-labels')
-        ?.setAttribute('transform', `translate(${box.scrollLeft} 0)`);
-  }, {passive: true});
 }
 
 // The empty map of an image, its cells `width` pixels wide (the notes go

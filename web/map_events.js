@@ -2,7 +2,8 @@
 //
 // The events of a drawn map: the tip (#map-tip) follows the cell pointed at
 // or focused and says what it is (map_words.js); the arrow keys, Home and
-// End move the focus from cell to cell.
+// End move the focus from cell to cell; the rows' labels stay in view while
+// the map scrolls sideways in its box.
 
 import {describeCell} from './map_words.js';
 
@@ -79,4 +80,13 @@ function cellForKey(element, key) {
     if (there.length > 0) return there[Math.min(k, there.length - 1)];
   }
   return null;
+}
+
+// Keeps the labels of the map that `box` holds (drawImage's) in view
+// while `box` is scrolled sideways, whichever map it holds.
+export function keepLabelsInView(box) {
+  box.addEventListener('scroll', () => {
+    box.querySelector('.map-labels')
+        ?.setAttribute('transform', `translate(${box.scrollLeft} 0)`);
+  }, {passive: true});
 }
