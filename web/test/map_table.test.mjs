@@ -128,7 +128,7 @@ function truncatedDiskA() {
 }
 
 // A stored zip of the sample named サンプル.d88 in Shift_JIS, cut off
-// inside the member's data.
+// inside the member's data, made in `dir`.
 function damagedShiftJisZip(dir) {
   const folder = join(dir, 'zip-src');
   mkdirSync(folder);
@@ -156,11 +156,11 @@ const kTable = [
   {name: 'sizes.d88', bytes: sizes},
   {name: 'other-ids.d88', bytes: otherIds},
   {name: 'empty-image.d88', bytes: () => headersOnly(1)},
-  {name: 'raw.2d', bytes: () => rawSample(join(scratch, 'made.2d'))},
+  {name: 'raw.2d', bytes: (dir) => rawSample(join(dir, 'made.2d'))},
   {name: 'missing.imd', bytes: imageDisk},
   {name: 'truncated-a.d88', bytes: truncatedDiskA},
   {name: 'many.d88', bytes: () => headersOnly(70)},
-  {name: 'damaged-sjis.zip', bytes: () => damagedShiftJisZip(scratch)},
+  {name: 'damaged-sjis.zip', bytes: damagedShiftJisZip},
 ];
 
 // ---- what d88info says ----------------------------------------------------
@@ -278,16 +278,16 @@ function mapOf(page, k) {
   }, k);
 }
 
-for (const row of kTable) {
-  test(`the map of ${row.name} says what d88info says`, async () => {
-    const dir = join(scratch, row.name);
-    mkdirSync(dir);
+for (const [row, width] of kTable.flatMap((r) => [[r, 1280], [r, 390]])) {
+  test(`the map of ${row.name} says what d88info says, ${width} px wide`, async () => {
+    const dir = join(scratch, `${width}`, row.name);
+    mkdirSync(dir, {recursive: true});
     const file = join(dir, row.name);
-    writeFileSync(file, row.bytes());
+    writeFileSync(file, row.bytes(dir));
     const json = JSON.parse(d88info(dir, row.name, ['--json']).stdout.toString('utf8'));
     const files = json.files.filter((f) => f.opened && f.images.length > 0);
     const images = files.flatMap((f, i) => f.images.map((image) => ({image, i})));
-    const page = await open(file, 1280);
+    const page = await open(file, width);
     const summaries = await page.$$eval(
         '#map .map-image summary', (list) => list.map((s) => s.textContent));
     assert.deepEqual(summaries, images.map(({image, i}) => summaryOf(image, i, files.length)));
