@@ -5,7 +5,8 @@
 // its line in the list and, for each track, the row's label and for each
 // sector its cell's classes and what pointing at it says, all as the JSON
 // report of the native d88info gives them; and what the status line and
-// the report box say where the report has words of its own.
+// the report box say where the report has words of its own; each input at
+// 1280 and at 390 pixels wide.
 //
 // Run as page.test.mjs is (the same settings: D88CUT_SITE, D88CUT_NATIVE,
 // CHROMIUM).  The D88 and ImageDisk files are written here from the
