@@ -69,8 +69,9 @@ function deferred() {
 // `onStep(step)` hears each run as it starts: 'json', 'report', 'cut'.
 // Returns {json, info, cut}: a promise of each run's {status, stdout,
 // stderr} as Uint8Arrays (the JSON report's with its bytes' split,
-// {bytes, skeleton, lists} of report_split.js, in place of stdout; the cut's with files, [{name, bytes}] in the order d88cut wrote
-// them), each settled as soon as the run ends.
+// {bytes, skeleton, lists} of report_split.js, in place of stdout; the
+// cut's with files, [{name, bytes}] in the order d88cut wrote them), each
+// settled as soon as the run ends.
 export function examine(name, source, onStep = () => {}) {
   const id = nextId++;
   const runs = {json: deferred(), info: deferred(), cut: deferred()};
