@@ -70,7 +70,8 @@ if(EMSCRIPTEN)
   target_link_options(d88tools_archives PRIVATE -sALLOW_MEMORY_GROWTH=1)
   # The commands as programs of their own are not part of the site.
   set_target_properties(d88cut d88info PROPERTIES EXCLUDE_FROM_ALL ON)
-  set(d88cut_site_sources index.html app.js downloads.js map.js status.js
+  set(d88cut_site_sources index.html app.js downloads.js map.js map_draw.js
+      map_events.js map_model.js map_words.js report_split.js status.js
       tool_runner.js tool_worker.js style.css map.css)
   set(d88cut_site_files)
   foreach(file ${d88cut_site_sources})

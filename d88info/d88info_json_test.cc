@@ -73,7 +73,7 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
 
   const json doc = json::parse(out.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
-  EXPECT_EQ(doc["format_version"], 5);
+  EXPECT_EQ(doc["format_version"], 6);
   EXPECT_EQ(doc["input_formats"], json::parse(R"js([
               {"name": "D88", "called": "a D88 file", "name_ends_in": null,
                "size": null, "starts_with": null},
@@ -361,6 +361,81 @@ TEST(D88InfoJsonTest, TrackListsItsFirst64Records) {
   EXPECT_EQ(tracks[3]["sectors"].size(), 64u);
   EXPECT_EQ(tracks[3]["sectors"][63]["r"], 64);
   EXPECT_EQ(tracks[3]["sectors_not_listed"], 6);
+}
+
+// Each sector's nominal length and fit, and each image's absent tracks and
+// counts, over the records past the 64 listed too.
+TEST(D88InfoJsonTest, SectorFitsCountsAndAbsentTracks) {
+  // A single-sided image, tracks 0, 2, ..., 78, without track 40: only 40 is
+  // absent, between present tracks of its side.
+  ImageBuilder one_side = ImageBuilder::Standard2D(12);
+  for (int t = 1; t < 80; t += 2) one_side.RemoveTrack(t);
+  one_side.RemoveTrack(40);
+  // Track 0: a sector of each fit; track 1: 70 sectors of N 0, R 1 to 70.
+  ImageBuilder fits;
+  struct Row {
+    const char* label;
+    uint8_t n;
+    int bytes;
+    json nominal;
+    bool short_data, long_data;
+  };
+  const Row rows[] = {
+      {"N 0, 128 bytes", 0, 128, 128, false, false},
+      {"N 1, 100 bytes", 1, 100, 256, true, false},
+      {"N 2, 600 bytes", 2, 600, 512, false, true},
+      {"N 8, 32768 bytes", 8, 32768, 32768, false, false},
+      {"N 9, 100 bytes", 9, 100, nullptr, true, false},
+      {"N 255, no bytes", 255, 0, nullptr, true, false},
+  };
+  std::vector<Sector> track0;
+  for (const Row& row : rows) {
+    Sector s;
+    s.r = static_cast<uint8_t>(track0.size() + 1);
+    s.n = row.n;
+    s.data.assign(static_cast<size_t>(row.bytes), 'x');
+    track0.push_back(s);
+  }
+  fits.SetTrack(0, track0);
+  std::vector<Sector> track1 = d88test::RegularTrack(13, 1, 70, 0);
+  track1[0].status = 0xB0;   // listed
+  track1[65].status = 0xB0;  // R66 and on: not listed
+  track1[66].deleted = 0x10;
+  track1[67].data.resize(50);
+  track1[68].data.resize(200);
+  fits.SetTrack(1, track1);
+  TempDir dir;
+  ASSERT_TRUE(
+      d88test::WriteFile(dir / "in.d88", one_side.Build() + fits.Build()));
+  const RunResult out =
+      d88test::Run(D88INFO_BINARY, {"d88info", "--json", "in.d88"}, dir.path());
+  const json doc = json::parse(out.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
+  EXPECT_EQ(doc["format_version"], 6);
+  const json& images = doc["files"][0]["images"];
+  ASSERT_EQ(images.size(), 2u);
+
+  EXPECT_EQ(images[0]["absent_tracks"],
+            json::parse(R"js([{"index": 40, "cylinder": 20, "head": 0}])js"));
+  EXPECT_EQ(images[0]["counts"],
+            json::parse(R"js({"unreadable": 0, "deleted": 0, "short": 0,
+                              "long": 0, "absent": 1, "not_listed": 0})js"));
+  EXPECT_EQ(images[0]["tracks"][1]["cylinder"], 1);
+  EXPECT_EQ(images[0]["tracks"][1]["head"], 0);
+
+  const json& sectors = images[1]["tracks"][0]["sectors"];
+  ASSERT_EQ(sectors.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(rows[i].label);
+    EXPECT_EQ(sectors[i]["nominal_length"], rows[i].nominal);
+    EXPECT_EQ(sectors[i]["short"], rows[i].short_data);
+    EXPECT_EQ(sectors[i]["long"], rows[i].long_data);
+  }
+  EXPECT_EQ(images[1]["tracks"][1]["sectors_not_listed"], 6);
+  EXPECT_EQ(images[1]["absent_tracks"], json::array());
+  EXPECT_EQ(images[1]["counts"],
+            json::parse(R"js({"unreadable": 2, "deleted": 1, "short": 4,
+                              "long": 2, "absent": 0, "not_listed": 6})js"));
 }
 
 // RunD88Info keeps nothing from one call to the next: the second of two

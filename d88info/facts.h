@@ -49,6 +49,16 @@ struct TrackShape {
 };
 
 // A track that can be located and holds at least one record.
+// Of a track's examined records: how many the dump marks as unreadable or
+// as deleted data, and how many hold fewer or more bytes than their size
+// code N says (SectorFitOf).
+struct SectorCounts {
+  int64_t unreadable = 0;
+  int64_t deleted = 0;
+  int64_t short_data = 0;
+  int64_t long_data = 0;
+};
+
 struct TrackSurvey {
   int index;
   int64_t end;  // offset from the image start after its last record's data
@@ -57,6 +67,7 @@ struct TrackSurvey {
   std::vector<diskimage::SectorRecord> sectors;
   // Sector numbers of the records marked as deleted data, in file order.
   std::vector<int> deleted_r;
+  SectorCounts counts;  // of all the examined records, listed or not
 };
 
 enum class FindingKind {

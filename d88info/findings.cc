@@ -427,3 +427,22 @@ void FindImageFindings(std::vector<TrackItem> items,
   }
   if (last_image) CheckFileEnd(file_size, image);
 }
+
+SectorFit SectorFitOf(const SectorRecord& s) {
+  const int64_t nominal = NominalLength(s.n);
+  return {nominal, nominal < 0 || s.data_length < nominal,
+          nominal >= 0 && s.data_length > nominal};
+}
+
+SectorCounts CountSectors(const SectorRecord* records, int examined) {
+  SectorCounts counts;
+  for (int i = 0; i < examined; ++i) {
+    const SectorRecord& s = records[i];
+    const SectorFit fit = SectorFitOf(s);
+    if (diskimage::IsErrorStatus(s.status)) ++counts.unreadable;
+    if (s.deleted == diskimage::kDeletedMark) ++counts.deleted;
+    if (fit.short_data) ++counts.short_data;
+    if (fit.long_data) ++counts.long_data;
+  }
+  return counts;
+}

@@ -43,4 +43,18 @@ void FindImageFindings(std::vector<TrackItem> items,
 // sectors disagree with, and the clusters it shares with a file before it.
 void FindFileSystemFindings(const HuBasicDisk& disk, ImageSurvey* image);
 
+// How a record's data length meets its size code N, by the rule of the
+// data-length findings: `nominal` is 128 << N, or -1 past N 8, where it
+// would exceed any data length (65535); the data is short when it is less
+// than that (always past N 8), long when it is more.
+struct SectorFit {
+  int64_t nominal;
+  bool short_data;
+  bool long_data;
+};
+SectorFit SectorFitOf(const diskimage::SectorRecord& s);
+
+// The counts of the first `examined` records at `records`.
+SectorCounts CountSectors(const diskimage::SectorRecord* records, int examined);
+
 #endif  // D88INFO_FINDINGS_H_

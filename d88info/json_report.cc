@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "d88info/findings.h"
 #include "d88info/text_pieces.h"
 #include "diskimage/image_formats.h"
 #include "rapidjson/encodings.h"
@@ -16,8 +17,10 @@ namespace {
 // The version of the document's layout: 2 added the input formats and each
 // cut's pieces, 3 the boot program and the files of a Hu-BASIC disk, 4 the
 // text of names in Shift_JIS, 5 that of the boot program's and the files'
-// names.  A document without the field is of version 1.
-constexpr int kFormatVersion = 5;
+// names, 6 each sector's nominal length and whether its data is short or
+// long, and each image's absent tracks and counts.  A document without the
+// field is of version 1.
+constexpr int kFormatVersion = 6;
 
 // Takes what a UTF-8 check writes out.
 struct Discard {
@@ -127,6 +130,78 @@ void JsonReport::Sector(const diskimage::SectorRecord& s) {
   writer_.Bool(diskimage::IsErrorStatus(s.status));
   Key("data_length");
   writer_.Int(s.data_length);
+  DataFit(s);
+  writer_.EndObject();
+}
+
+// A sector's nominal length (null past N 8) and whether its data is short
+// or long, inside the sector's object.
+void JsonReport::DataFit(const diskimage::SectorRecord& s) {
+  const SectorFit fit = SectorFitOf(s);
+  Key("nominal_length");
+  if (fit.nominal >= 0) {
+    writer_.Int64(fit.nominal);
+  } else {
+    writer_.Null();
+  }
+  Key("short");
+  writer_.Bool(fit.short_data);
+  Key("long");
+  writer_.Bool(fit.long_data);
+}
+
+// The tracks that the absent-track findings name, each with its cylinder
+// and head as a present track's are given.
+void JsonReport::AbsentTracks(const ImageSurvey& image) {
+  writer_.StartArray();
+  for (const Finding& finding : image.findings) {
+    if (finding.kind != FindingKind::kAbsentTrack) continue;
+    for (const int track : finding.tracks) {
+      writer_.StartObject();
+      Key("index");
+      writer_.Int(track);
+      Key("cylinder");
+      writer_.Int(track / 2);
+      Key("head");
+      writer_.Int(track % 2);
+      writer_.EndObject();
+    }
+  }
+  writer_.EndArray();
+}
+
+// The image's counts over the examined records of all its tracks, listed or
+// not, its absent tracks, and the records not listed.
+void JsonReport::Counts(const ImageSurvey& image) {
+  SectorCounts sum;
+  int64_t not_listed = 0;
+  for (const TrackSurvey& track : image.tracks) {
+    sum.unreadable += track.counts.unreadable;
+    sum.deleted += track.counts.deleted;
+    sum.short_data += track.counts.short_data;
+    sum.long_data += track.counts.long_data;
+    not_listed +=
+        track.shape.sectors - static_cast<int64_t>(track.sectors.size());
+  }
+  int64_t absent = 0;
+  for (const Finding& finding : image.findings) {
+    if (finding.kind == FindingKind::kAbsentTrack) {
+      absent += static_cast<int64_t>(finding.tracks.size());
+    }
+  }
+  writer_.StartObject();
+  Key("unreadable");
+  writer_.Int64(sum.unreadable);
+  Key("deleted");
+  writer_.Int64(sum.deleted);
+  Key("short");
+  writer_.Int64(sum.short_data);
+  Key("long");
+  writer_.Int64(sum.long_data);
+  Key("absent");
+  writer_.Int64(absent);
+  Key("not_listed");
+  writer_.Int64(not_listed);
   writer_.EndObject();
 }
 
@@ -542,6 +617,10 @@ void JsonReport::ImageContents(const ImageSurvey& image) {
   writer_.StartArray();
   for (const TrackSurvey& track : image.tracks) Track(track);
   writer_.EndArray();
+  Key("absent_tracks");
+  AbsentTracks(image);
+  Key("counts");
+  Counts(image);
   Key("files");
   if (image.hubasic) {
     writer_.StartArray();

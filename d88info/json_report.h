@@ -89,6 +89,9 @@ class JsonReport {
   void Findings(const std::vector<Finding>& findings);
   void Track(const TrackSurvey& track);
   void Sector(const diskimage::SectorRecord& s);
+  void DataFit(const diskimage::SectorRecord& s);
+  void AbsentTracks(const ImageSurvey& image);
+  void Counts(const ImageSurvey& image);
   void Cut(const CutSurvey& cut);
   void CutStop(const CutSurvey& cut);
   void FirstUnreadable(const diskimage::SpanReport& report);

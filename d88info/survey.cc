@@ -100,6 +100,7 @@ void Survey::SurveyTracks(ImageSurvey* image, std::vector<TrackItem>* items) {
         track.deleted_r.push_back(records[i].r);
       }
     }
+    track.counts = CountSectors(records, examined);
     image->tracks.push_back(std::move(track));
     CheckRecords(image->tracks.back(), records, examined, image->disk_size,
                  items);

@@ -19,11 +19,13 @@
 // before each run ('json', 'report', 'cut'); {json}, {info} and {cut},
 // each {status, stdout, stderr} as the run ends, the cut with {files:
 // [{name, bytes}]}, standard output and standard error each a list of
-// Uint8Arrays, the JSON report's with {archive}, whether the file is an
-// archive; {done}; or {error} with a message.  At start, {ready} once the
+// Uint8Arrays, the JSON report's with its standard output empty and in its
+// place {bytes, skeleton, lists}, its bytes split by report_split.js, and
+// with {archive}, whether the file is an archive; {done}; or {error} with a message.  At start, {ready} once the
 // module for disk images is compiled, or {error}.
 
 import createTools from './d88tools.js';
+import {splitReport} from './report_split.js';
 
 function compileModule(name) {
   return fetch(new URL(name, import.meta.url))
@@ -86,8 +88,11 @@ function captureOutput(FS) {
   sinks.forEach((sink, k) => {
     const device = FS.makedev(64, k);
     FS.registerDevice(device, {
+      // `buffer` is the module's memory as signed bytes: seen as unsigned
+      // ones, it is copied as it is rather than converted byte by byte.
       write(stream, buffer, offset, length) {
-        sink.append(buffer.subarray(offset, offset + length));
+        sink.append(new Uint8Array(
+            buffer.buffer, buffer.byteOffset + offset, length));
         return length;
       },
     });
@@ -101,11 +106,15 @@ function captureOutput(FS) {
 }
 
 // Lays out `/in/NAME` with `bytes` as its contents: the file system takes
-// the array itself (FS.write's canOwn), which the tools only read.
+// the array itself (FS.write's canOwn), which the tools only read.  It
+// takes it as signed bytes, the type of the module's memory that each read
+// copies into, so that a read is a plain copy, not one converted byte by
+// byte.
 function placeFile(FS, name, bytes) {
   FS.mkdir('/in');
   const stream = FS.open(`/in/${name}`, 'w');
-  FS.write(stream, bytes, 0, bytes.length, 0, true);
+  const signed = new Int8Array(bytes.buffer, bytes.byteOffset, bytes.length);
+  FS.write(stream, signed, 0, signed.length, 0, true);
   FS.close(stream);
 }
 
@@ -160,6 +169,19 @@ function buffersOf(result) {
   return [...result.stdout, ...result.stderr].map((part) => part.buffer);
 }
 
+// The JSON report's run as the page takes it: in place of its standard
+// output, {bytes, skeleton, lists}, the bytes in one array and their split
+// (report_split.js), made off the page's main thread.
+function reportOf(run) {
+  const bytes = new Uint8Array(run.stdout.reduce((n, p) => n + p.length, 0));
+  let at = 0;
+  for (const part of run.stdout) {
+    bytes.set(part, at);
+    at += part.length;
+  }
+  return {...run, stdout: [], bytes, ...splitReport(bytes)};
+}
+
 // Runs the three tools on one file, in the order the page needs them:
 // d88info's JSON report (the map and the status sentence), its text
 // report, then d88cut, each posted as it ends.  `first` is an instance of
@@ -187,7 +209,11 @@ async function examine(id, name, bytes, first) {
   post({step: 'json'});
   const json = await runTool(
       archive ? fresh() : asked, ['d88info', '--json', operand], inFolder);
-  post({json: {...json, archive}}, buffersOf(json));
+  const report = reportOf(json);
+  post({json: {...report, archive}}, [
+    ...buffersOf(report), report.bytes.buffer, report.skeleton.buffer,
+    report.lists.buffer,
+  ]);
 
   // The text report as in a UTF-8 locale: Japanese names get their text
   // after their escaped form.

@@ -275,7 +275,8 @@ describe('the web page', () => {
       const {page, shown} =
           await openWith(join(table, archive), archive === 'sample.zip' ? 'drop' : 'input');
       assert.equal(shown.state, 'done', archive);
-      assert.equal(shown.report, utf8(row, 'info.out') + utf8(row, 'info.err'), archive);
+      // d88info's messages give a member's name as its bytes: Shift_JIS.
+      assert.equal(shown.report, utf8(row, 'info.out') + text(row, 'info.err'), archive);
       assert.equal(shown.messages, text(row, 'cut.out') + text(row, 'cut.err'), archive);
       const files = {};
       for (const name of readdirSync(join(row, 'cut'))) {
