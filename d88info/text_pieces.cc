@@ -189,6 +189,8 @@ const char* FormatName(diskimage::ImageFormat format) {
       return "raw 2D";
     case diskimage::ImageFormat::kImageDisk:
       return "ImageDisk";
+    case diskimage::ImageFormat::kHfe:
+      return "HFE";
     case diskimage::ImageFormat::kD88:
     case diskimage::ImageFormat::kNone:
       break;
@@ -202,6 +204,8 @@ const char* FormatCalled(diskimage::ImageFormat format) {
       return "a raw 2D image";
     case diskimage::ImageFormat::kImageDisk:
       return "an ImageDisk file";
+    case diskimage::ImageFormat::kHfe:
+      return "an HFE file";
     case diskimage::ImageFormat::kD88:
     case diskimage::ImageFormat::kNone:
       break;

@@ -32,7 +32,12 @@ D88Reader::D88Reader()
       window_capacity_(0),
       window_start_(-1),
       window_length_(0),
-      window_at_end_(false) {}
+      window_at_end_(false) {
+  ResetHfe();
+  for (HfeTrackEncoding& encoding : hfe_encodings_) {
+    encoding = HfeTrackEncoding::kNone;
+  }
+}
 
 D88Reader::~D88Reader() { Close(); }
 
@@ -74,6 +79,8 @@ bool D88Reader::OpenStream(std::FILE* stream, const char* name) {
     format = ImageFormat::kRaw2D;
   } else if (IsImageDiskFile(name)) {
     format = ImageFormat::kImageDisk;
+  } else if (IsHfeFile(name)) {
+    format = ImageFormat::kHfe;
   }
   bool listed = false;
   switch (format) {
@@ -85,6 +92,9 @@ bool D88Reader::OpenStream(std::FILE* stream, const char* name) {
       break;
     case ImageFormat::kImageDisk:
       listed = ListImageDiskImage();
+      break;
+    case ImageFormat::kHfe:
+      listed = ListHfeImage();
       break;
     case ImageFormat::kNone:
       break;
@@ -127,6 +137,7 @@ bool D88Reader::SelectImage(int index) {
   image_name_[0] = '\0';
   image_comment_.clear();
   image_disk_end_ = {ImageDiskStop::kNone, -1, -1, -1, -1};
+  ResetHfe();
   if (index < 0 || index >= image_count_) return false;
   switch (format_) {
     case ImageFormat::kD88:
@@ -135,6 +146,8 @@ bool D88Reader::SelectImage(int index) {
       return SelectRaw2DImage();
     case ImageFormat::kImageDisk:
       return SelectImageDiskImage();
+    case ImageFormat::kHfe:
+      return SelectHfeImage();
     case ImageFormat::kNone:
       break;
   }
@@ -289,8 +302,9 @@ int64_t D88Reader::ListTrack(int track, SectorRecord* dest, int max_records,
     ++walked;
   }
   // An ImageDisk track ends where its record does, whatever its sectors'
-  // sizes say.
-  const int64_t last = image_format_ == ImageFormat::kImageDisk
+  // sizes say; an HFE track where its cylinder's blocks do.
+  const int64_t last = image_format_ == ImageFormat::kImageDisk ||
+                               image_format_ == ImageFormat::kHfe
                            ? tracks_[track].resume
                            : walk.pos;
   if (end != nullptr && walked > 0) *end = last - image_base_;

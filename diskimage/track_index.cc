@@ -34,6 +34,10 @@ void D88Reader::ForgetTracks() {
   }
   indexed_records_ = 0;
   filled_at_.clear();
+  std::vector<uint8_t>().swap(hfe_data_);
+  for (HfeTrackEncoding& encoding : hfe_encodings_) {
+    encoding = HfeTrackEncoding::kNone;
+  }
   window_start_ = -1;
   window_length_ = 0;
   window_at_end_ = false;
@@ -59,6 +63,9 @@ bool D88Reader::BeginWalk(int track, int64_t ahead, Walk* walk) {
       break;
     case ImageFormat::kImageDisk:
       located = LoadImageDiskTrack(track, &index);
+      break;
+    case ImageFormat::kHfe:
+      located = LoadHfeTrack(track, &index);
       break;
     case ImageFormat::kNone:
       break;
@@ -180,6 +187,12 @@ int D88Reader::ReadData(int track, const IndexedRecord& found, uint8_t* dest,
   const int wanted =
       found.record.data_length < limit ? found.record.data_length : limit;
   if (wanted <= 0) return 0;
+  // An HFE sector's data is held decoded.
+  if (image_format_ == ImageFormat::kHfe) {
+    std::memcpy(dest, hfe_data_.data() + found.data_pos,
+                static_cast<size_t>(wanted));
+    return wanted;
+  }
   // A compressed ImageDisk sector holds one byte, which fills all of it.
   const bool filled =
       image_format_ == ImageFormat::kImageDisk &&
