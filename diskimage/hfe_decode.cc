@@ -385,6 +385,9 @@ bool TrackDecoder::Decode(size_t max_data, std::vector<Sector>* sectors,
   // loop, that the track holds whole).
   const int64_t last_start = loops_ ? count_ : count_ - 16;
   int64_t pos = 0;
+  int64_t last_id_end = 0;
+  std::vector<int64_t> starts;
+  const size_t first = sectors->size();
   Mark id;
   while (FindMark(pos, last_start, &id)) {
     pos = id.start + 1;
@@ -399,7 +402,19 @@ bool TrackDecoder::Decode(size_t max_data, std::vector<Sector>* sectors,
     pos = id_end;
     if (!ReadData(id, id_end, max_data, &sector, data, &pos)) return false;
     sectors->push_back(sector);
+    starts.push_back(id.start);
+    last_id_end = id_end;
   }
+  // The syncs of an ID that runs across the index end in a second mark at
+  // the first cells: the one found first is the same ID.
+  size_t ghosts = 0;
+  while (loops_ && ghosts + 1 < starts.size() &&
+         starts[ghosts] < last_id_end - count_) {
+    ++ghosts;
+  }
+  sectors->erase(
+      sectors->begin() + static_cast<std::ptrdiff_t>(first),
+      sectors->begin() + static_cast<std::ptrdiff_t>(first + ghosts));
   return true;
 }
 
