@@ -72,7 +72,7 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
 
   const json doc = json::parse(out.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
-  EXPECT_EQ(doc["format_version"], 5);
+  EXPECT_EQ(doc["format_version"], 6);
   EXPECT_EQ(doc["input_formats"], json::parse(R"js([
               {"name": "D88", "called": "a D88 file", "name_ends_in": null,
                "size": null, "starts_with": null},
@@ -80,7 +80,12 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
                "name_ends_in": ".2d", "size": 327680, "starts_with": null},
               {"name": "ImageDisk", "called": "an ImageDisk file",
                "name_ends_in": ".imd", "size": null,
-               "starts_with": {"text": "IMD ", "hex": "494D4420"}}])js"));
+               "starts_with": [{"text": "IMD ", "hex": "494D4420"}]},
+              {"name": "HFE", "called": "an HFE file",
+               "name_ends_in": ".hfe", "size": null,
+               "starts_with": [{"text": "HXCPICFE", "hex": "4858435049434645"},
+                               {"text": "HXCHFEV3",
+                                "hex": "4858434846455633"}]}])js"));
   ASSERT_EQ(doc["files"].size(), 2u);
   const json& file = doc["files"][0];
   EXPECT_EQ(file["path"], json({{"text", "in.d88"}, {"hex", "696E2E643838"}}));

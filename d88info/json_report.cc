@@ -2,6 +2,7 @@
 #include "d88info/json_report.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace {
 // cut's pieces, 3 the boot program and the files of a Hu-BASIC disk, 4 the
 // text of names in Shift_JIS, 5 that of the boot program's and the files'
 // names.  A document without the field is of version 1.
-constexpr int kFormatVersion = 5;
+constexpr int kFormatVersion = 6;
 
 // Takes what a UTF-8 check writes out.
 struct Discard {
@@ -410,14 +411,17 @@ void JsonReport::HuFileOf(const HuFile& file) {
 void JsonReport::InputFormat(diskimage::ImageFormat format) {
   const bool raw = format == diskimage::ImageFormat::kRaw2D;
   const bool imd = format == diskimage::ImageFormat::kImageDisk;
+  const bool hfe = format == diskimage::ImageFormat::kHfe;
   writer_.StartObject();
   Key("name");
   Name(FormatName(format));
   Key("called");
   Name(FormatCalled(format));
   Key("name_ends_in");
-  if (raw || imd) {
-    Name(raw ? diskimage::kRaw2DNameEnding : diskimage::kImageDiskNameEnding);
+  if (raw || imd || hfe) {
+    Name(raw   ? diskimage::kRaw2DNameEnding
+         : imd ? diskimage::kImageDiskNameEnding
+               : diskimage::kHfeNameEnding);
   } else {
     writer_.Null();
   }
@@ -427,12 +431,42 @@ void JsonReport::InputFormat(diskimage::ImageFormat format) {
   } else {
     writer_.Null();
   }
+  // Any one of these first bytes picks the format.
   Key("starts_with");
-  if (imd) {
-    Bytes(diskimage::kImageDiskSignature);
+  if (imd || hfe) {
+    writer_.StartArray();
+    if (imd) Bytes(diskimage::kImageDiskSignature);
+    if (hfe) Bytes(diskimage::kHfeSignatureV1);
+    if (hfe) Bytes(diskimage::kHfeSignatureV3);
+    writer_.EndArray();
   } else {
     writer_.Null();
   }
+  writer_.EndObject();
+}
+
+// The header fields of an HFE file, as it gives them.
+void JsonReport::HfeHeaderOf(const diskimage::HfeHeader& h) {
+  writer_.StartObject();
+  const std::pair<const char*, int> fields[] = {
+      {"version", h.version},
+      {"revision", h.revision},
+      {"cylinders", h.cylinders},
+      {"sides", h.sides},
+      {"bit_rate", h.bit_rate},
+      {"rpm", h.rpm},
+      {"interface_mode", h.interface_mode},
+      {"encoding", h.encoding},
+      {"write_allowed", h.write_allowed},
+      {"step", h.step},
+      {"track_list_block", h.track_list_block},
+  };
+  for (const auto& field : fields) {
+    writer_.Plain(field.first, std::strlen(field.first));
+    writer_.Int(field.second);
+  }
+  Key("double_step");
+  writer_.Bool(h.step == 0x00);
   writer_.EndObject();
 }
 
@@ -444,7 +478,7 @@ void JsonReport::BeginDocument() {
   writer_.StartArray();
   for (const diskimage::ImageFormat format :
        {diskimage::ImageFormat::kD88, diskimage::ImageFormat::kRaw2D,
-        diskimage::ImageFormat::kImageDisk}) {
+        diskimage::ImageFormat::kImageDisk, diskimage::ImageFormat::kHfe}) {
     InputFormat(format);
   }
   writer_.EndArray();
@@ -536,6 +570,10 @@ void JsonReport::Image(const ImageSurvey& image) {
     if (image.format == diskimage::ImageFormat::kImageDisk) {
       Key("comment");
       Bytes(image.comment);
+    }
+    if (image.hfe.version != 0) {
+      Key("hfe");
+      HfeHeaderOf(image.hfe);
     }
     Key("track_table_entries");
     writer_.Int(image.table_length);

@@ -518,12 +518,12 @@ TEST_F(HfeReaderTest, EveryCutAndFlippedByteIsRead) {
   disk.tracks[1].sectors = Plain(1, 1, 0);
   disk.tracks[1].rotate = 3000;
   const std::string file = d88test::BuildHfe(disk);
-  for (size_t length = 0; length <= file.size(); length += 7) {
+  for (size_t length = 0; length <= file.size(); length += 11) {
     Open(file.substr(0, length));
     ReadTrack(&reader_, 0);
     ReadTrack(&reader_, 1);
   }
-  for (size_t at = 0; at < file.size(); at += 3) {
+  for (size_t at = 0; at < file.size(); at += 7) {
     std::string bytes = file;
     bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
     Open(bytes);

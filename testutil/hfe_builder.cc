@@ -233,7 +233,8 @@ std::string BuildHfe(const HfeDisk& disk) {
       HfeTrack blank;
       blank.blank = true;
       const HfeTrack& track = it != disk.tracks.end() ? it->second : blank;
-      const std::vector<uint8_t> t = HfeTrackCells(track, cells);
+      const std::vector<uint8_t> t =
+          HfeTrackCells(track, track.cells >= 0 ? track.cells : cells);
       sides[s] = disk.version == 3 ? PackV3(t, track.opcodes, disk.bit_rate)
                                    : PackV1(t);
     }

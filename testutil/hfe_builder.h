@@ -65,6 +65,8 @@ struct HfeTrack {
   std::vector<HfeOpcode> opcodes;
   // No sync, no mark: a track of gap bytes only (its sectors are ignored).
   bool blank = false;
+  // Cells of this track's revolution; -1 for the disk's.
+  int64_t cells = -1;
 };
 
 struct HfeDisk {
