@@ -42,8 +42,8 @@ const NamedKind kArchiveNames[] = {
     {".tar.bz2", ArchiveKind::kTar},
 };
 
-const char* const kDiskImageNames[] = {".d88", ".d77", ".d68", ".88d",
-                                       ".98d", ".1dd", ".2d",  ".imd"};
+const char* const kDiskImageNames[] = {".d88", ".d77", ".d68", ".88d", ".98d",
+                                       ".1dd", ".2d",  ".imd", ".hfe"};
 
 }  // namespace
 
