@@ -151,7 +151,9 @@
 // file of at most kImageDiskHoldSize bytes is read whole by SelectImage, in
 // one read, and its sectors are served from those bytes; a larger one is
 // walked through the window.  An ImageDisk image has at most 164 x 255
-// records, and its compressed sectors' positions take 8 bytes each.  With
+// records, and its compressed sectors' positions take 8 bytes each.  An
+// HFE image holds its sectors' decoded data (at most kHfeMaxData bytes) and
+// one cylinder's cells while it decodes them.  With
 // the window (or the file held), the containers' spare room and the room
 // for 64 records that each track keeps from one image to the next, a reader
 // holds less than 4 MiB.
@@ -658,9 +660,8 @@ class D88Reader {
   // The member functions are defined by concern: the public operations in
   // d88_reader.cc, each input format in a file of its own (format_d88.cc,
   // format_raw2d.cc, format_image_disk.cc, format_hfe.cc), the read-ahead
-  // window in
-  // read_ahead.cc, and the
-  // record walk with the track index in track_index.cc.  A further format
+  // window in read_ahead.cc, and the record walk with the track index in
+  // track_index.cc.  A further format
   // adds its file and one case to each switch on ImageFormat.
 
   // True when a file named `name` of `size` bytes is a raw 2D image.
