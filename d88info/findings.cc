@@ -356,6 +356,11 @@ std::string HfeStopText(const diskimage::HfeEnd& end) {
           "the sectors' data pass %d bytes at track index %d: it "
           "and the tracks after it are not read",
           diskimage::kHfeMaxData, end.track);
+    case HfeStop::kRecordLimit:
+      return Printf(
+          "the records pass %d at track index %d: its first are read, the "
+          "tracks after it are not",
+          diskimage::kMaxIndexedRecords, end.track);
   }
   return "";
 }

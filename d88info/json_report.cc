@@ -445,6 +445,19 @@ void JsonReport::InputFormat(diskimage::ImageFormat format) {
   writer_.EndObject();
 }
 
+// The fields of one format alone: an ImageDisk image's comment, an HFE
+// image's header.
+void JsonReport::FormatFields(const ImageSurvey& image) {
+  if (image.format == diskimage::ImageFormat::kImageDisk) {
+    Key("comment");
+    Bytes(image.comment);
+  }
+  if (image.hfe.version != 0) {
+    Key("hfe");
+    HfeHeaderOf(image.hfe);
+  }
+}
+
 // The header fields of an HFE file, as it gives them.
 void JsonReport::HfeHeaderOf(const diskimage::HfeHeader& h) {
   writer_.StartObject();
@@ -567,14 +580,7 @@ void JsonReport::Image(const ImageSurvey& image) {
     writer_.Bool(image.write_protect == diskimage::kWriteProtected);
     Key("name");
     Bytes(image.name, true);
-    if (image.format == diskimage::ImageFormat::kImageDisk) {
-      Key("comment");
-      Bytes(image.comment);
-    }
-    if (image.hfe.version != 0) {
-      Key("hfe");
-      HfeHeaderOf(image.hfe);
-    }
+    FormatFields(image);
     Key("track_table_entries");
     writer_.Int(image.table_length);
     Key("boot_record");

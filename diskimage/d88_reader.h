@@ -122,7 +122,8 @@
 // side count other than 1 or 2, a track list the file ends inside, a
 // cylinder whose data starts past the file's end or that the file ends
 // inside (its cells up to there are decoded, as a track that does not
-// loop), cylinders above 81 and data past kHfeMaxData stop the decoding
+// loop), cylinders above 81, data past kHfeMaxData and records past
+// kMaxIndexedRecords (the track's first records are kept) stop the decoding
 // there (GetHfeEnd says which and where); the tracks before are served.
 //
 // Every format is served by the same sector operations.
@@ -270,16 +271,18 @@ enum class HfeStop {
   kTrackCut,          // the file ends inside a cylinder's data
   kTooManyCylinders,  // cylinders above 81 are not read
   kDataLimit,         // the sectors' data would pass kHfeMaxData
+  kRecordLimit,       // the records would pass kMaxIndexedRecords
 };
 
 struct HfeEnd {
   HfeStop stop;
   // File offset of the byte at fault: the header's side count, the end of
-  // the file, the cylinder's track list entry (its data for kTrackCut and
-  // kDataLimit); -1 for kNone and kEndOfTracks.
+  // the file, the cylinder's track list entry (its data for kTrackCut,
+  // kDataLimit and kRecordLimit); -1 for kNone and kEndOfTracks.
   int64_t offset;
   // The first track index not (or not wholly) read: cylinder * 2 (+ 1 for
-  // side 1 with kDataLimit); -1 when the stop is not at a cylinder.
+  // side 1 with kDataLimit and kRecordLimit); -1 when the stop is not at a
+  // cylinder.
   int track;
 };
 

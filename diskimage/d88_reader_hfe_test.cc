@@ -508,6 +508,59 @@ TEST_F(HfeReaderTest, DamagedAndCutFilesAreReadAsFarAsTheyHold) {
   EXPECT_EQ(ReadTrack(&reader_, 2)[13].record.status, 0xF0);
 }
 
+// A file whose 82 cylinders all point at one dense cylinder: what it holds
+// past the reader's limits is not read, and GetHfeEnd says where.
+TEST_F(HfeReaderTest, TracksPastTheLimitsAreNotRead) {
+  struct Case {
+    const char* label;
+    int count;      // sectors a track
+    int n;          // size code of every ID
+    bool has_data;  // IDs with a (short) data field, or none
+    int64_t cells;  // of each track
+    HfeStop stop;
+    int track;  // where it stops
+  } cases[] = {
+      // 700 IDs 22 bytes apart a track (near the most a track list entry
+      // allows): the 65,536 records end within track 93.
+      {"records", 700, 1, false, 16383 * 16, HfeStop::kRecordLimit, 93},
+      // 30 sectors of 16,384 bytes a track (each field read across the
+      // index again and again): 2 MiB within track 4.
+      {"data", 30, 7, true, 100000, HfeStop::kDataLimit, 4},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    HfeDisk disk;
+    disk.cells = test.cells;
+    HfeTrack& track = disk.tracks[1];
+    for (int i = 0; i < test.count; ++i) {
+      HfeSector s;
+      s.r = static_cast<uint8_t>(i);
+      s.n = static_cast<uint8_t>(test.n);
+      s.has_data = test.has_data;
+      s.data = std::string(128, 'd');
+      s.gap2 = test.has_data ? -1 : 0;
+      s.gap3 = 0;
+      track.sectors.push_back(s);
+    }
+    disk.tracks[0] = track;
+    std::string file = d88test::BuildHfe(disk);
+    file[9] = 82;
+    for (int c = 1; c < 82; ++c) file.replace(512 + c * 4, 4, file, 512, 4);
+    Open(file);
+    const diskimage::HfeEnd end = reader_.GetHfeEnd();
+    EXPECT_EQ(end.stop, test.stop);
+    EXPECT_EQ(end.track, test.track);
+    EXPECT_EQ(end.offset, 1024);
+    EXPECT_EQ(reader_.ListTrack(0, nullptr, 0, nullptr), test.count);
+    int64_t records = 0;
+    for (int t = 0; t < 164; ++t) {
+      records += reader_.ListTrack(t, nullptr, 0, nullptr);
+    }
+    EXPECT_LE(records, 65536);
+    EXPECT_EQ(reader_.ListTrack(test.track + 1, nullptr, 0, nullptr), 0);
+  }
+}
+
 // Every byte of a small file cut or flipped: the reader never crashes or
 // loops, and what it serves is within what it decoded.
 TEST_F(HfeReaderTest, EveryCutAndFlippedByteIsRead) {

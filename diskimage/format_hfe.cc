@@ -40,6 +40,22 @@ constexpr int kMaxCylinders2D = 42;
 
 constexpr HfeHeader kNoHeader = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
+// The record of a decoded sector on a track of `count` records.
+SectorRecord RecordOf(const hfe::Sector& s, int count) {
+  return {s.c,       s.h,      s.r,
+          s.n,       count,    static_cast<uint8_t>(s.fm ? kDensityFm : 0),
+          s.deleted, s.status, static_cast<int>(s.length)};
+}
+
+HfeTrackEncoding EncodingOf(const std::vector<hfe::Sector>& sectors) {
+  bool mfm = false, fm = false;
+  for (const hfe::Sector& s : sectors) (s.fm ? fm : mfm) = true;
+  return mfm && fm ? HfeTrackEncoding::kMixed
+         : mfm     ? HfeTrackEncoding::kMfm
+         : fm      ? HfeTrackEncoding::kFm
+                   : HfeTrackEncoding::kNone;
+}
+
 }  // namespace
 
 bool D88Reader::IsHfeFile(const char* name) {
@@ -79,6 +95,15 @@ bool D88Reader::SelectHfeImage() {
   disk_size_ =
       size < 0 ? 0 : static_cast<int>(std::min<int64_t>(size, INT32_MAX));
   if (ReadHfeHeader()) DecodeHfeCylinders();
+  // Only cylinders that hold sectors count towards 2DD.
+  int holding = 0;
+  for (int c = 0; c < kMaxCylinders; ++c) {
+    if (!tracks_[c * 2].records.empty() ||
+        !tracks_[c * 2 + 1].records.empty()) {
+      ++holding;
+    }
+  }
+  if (holding > kMaxCylinders2D) media_type_ = kMedia2DD;
   if (hfe_header_.bit_rate > kHighDensityRate) {
     media_type_ = kMedia2HD;
   }
@@ -151,15 +176,6 @@ void D88Reader::DecodeHfeCylinders() {
                             list_at + cylinder * kEntrySize, cylinder * 2}
                    : HfeEnd{HfeStop::kEndOfTracks, -1, -1};
   }
-  // Only cylinders that hold sectors count towards 2DD.
-  int holding = 0;
-  for (int c = 0; c < kMaxCylinders; ++c) {
-    if (!tracks_[c * 2].records.empty() ||
-        !tracks_[c * 2 + 1].records.empty()) {
-      ++holding;
-    }
-  }
-  if (holding > kMaxCylinders2D) media_type_ = kMedia2DD;
 }
 
 bool D88Reader::DecodeHfeCylinder(int cylinder, const uint8_t* blocks,
@@ -174,36 +190,28 @@ bool D88Reader::DecodeHfeCylinder(int cylinder, const uint8_t* blocks,
     sectors.clear();
     const bool within = hfe::DecodeTrack(cells, whole && side_whole,
                                          kHfeMaxData, &sectors, &hfe_data_);
+    // The records kept per image bound a track's too.
+    const size_t room =
+        static_cast<size_t>(kMaxIndexedRecords - indexed_records_);
+    const bool kept = sectors.size() <= room;
+    if (!kept) sectors.resize(room);
     TrackIndex& index = tracks_[track];
     index.records.resize(sectors.size());
-    bool mfm = false, fm = false;
     for (size_t i = 0; i < sectors.size(); ++i) {
-      const hfe::Sector& s = sectors[i];
-      SectorRecord& record = index.records[i].record;
-      record = {s.c,
-                s.h,
-                s.r,
-                s.n,
-                static_cast<int>(sectors.size()),
-                static_cast<uint8_t>(s.fm ? kDensityFm : 0),
-                s.deleted,
-                s.status,
-                static_cast<int>(s.length)};
-      index.records[i].data_pos = static_cast<int64_t>(s.offset);
-      (s.fm ? fm : mfm) = true;
+      index.records[i].record =
+          RecordOf(sectors[i], static_cast<int>(sectors.size()));
+      index.records[i].data_pos = static_cast<int64_t>(sectors[i].offset);
     }
-    hfe_encodings_[track] = mfm && fm ? HfeTrackEncoding::kMixed
-                            : mfm     ? HfeTrackEncoding::kMfm
-                            : fm      ? HfeTrackEncoding::kFm
-                                      : HfeTrackEncoding::kNone;
+    hfe_encodings_[track] = EncodingOf(sectors);
     index.loaded = true;
     index.ended = true;
     index.resume = end;
     index.hint_end = end;
     indexed_records_ += static_cast<int64_t>(sectors.size());
     ++loaded_tracks_;
-    if (!within) {
-      hfe_end_ = {HfeStop::kDataLimit, end - static_cast<int64_t>(held), track};
+    if (!within || !kept) {
+      hfe_end_ = {within ? HfeStop::kRecordLimit : HfeStop::kDataLimit,
+                  end - static_cast<int64_t>(held), track};
       return false;
     }
   }

@@ -88,7 +88,7 @@ void WriteSector(Layout* layout, bool fm, const HfeSector& s) {
                        static_cast<char>(s.r), static_cast<char>(s.n)};
   const uint8_t gap = fm ? 0xFF : 0x4E;
   Field(layout, fm, 0xFE, id, s.id_crc_error);
-  layout->Gap(gap, fm ? 11 : 22);
+  layout->Gap(gap, s.gap2 >= 0 ? s.gap2 : fm ? 11 : 22);
   if (s.has_data) Field(layout, fm, s.data_mark, s.data, s.data_crc_error);
   layout->Gap(gap, s.gap3 >= 0 ? s.gap3 : fm ? 27 : 54);
 }

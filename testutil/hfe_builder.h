@@ -42,6 +42,7 @@ struct HfeSector {
   bool has_data = true;      // false: an ID with no data field after it
   bool id_crc_error = false;
   bool data_crc_error = false;
+  int gap2 = -1;  // bytes; -1: 22 in MFM, 11 in FM
   int gap3 = -1;  // bytes; -1: 54 in MFM, 27 in FM
 };
 

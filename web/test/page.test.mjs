@@ -344,10 +344,10 @@ describe('the web page', () => {
     assert.deepEqual(shown.downloads, []);
     assert.equal(
         shown.status,
-        'notes.txt is not a D88 file, a raw 2D image or an ImageDisk ' +
-            'file, so nothing was cut. (A raw 2D image is a file named ' +
-            '*.2d of exactly 327,680 bytes; an ImageDisk file is named ' +
-            '*.imd.)');
+        'notes.txt is not a D88 file, a raw 2D image, an ImageDisk ' +
+            'file or an HFE file, so nothing was cut. (A raw 2D image is a ' +
+            'file named *.2d of exactly 327,680 bytes; an ImageDisk file is ' +
+            'named *.imd; an HFE file is named *.hfe.)');
     await page.close();
   });
 
