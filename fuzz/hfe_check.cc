@@ -57,6 +57,7 @@ bool BitsStand(const std::vector<uint8_t>& cells,
 std::vector<uint8_t> Unpacked(const diskimage::hfe::CellTrack& track) {
   std::vector<uint8_t> cells;
   const int64_t total = track.count * 2;
+  cells.reserve(static_cast<size_t>(total));
   for (int64_t i = 0; i < total && track.count > 0; ++i) {
     const int64_t at = i % track.count;
     cells.push_back((track.bytes[static_cast<size_t>(at / 8)] >> (7 - at % 8)) &
@@ -101,6 +102,11 @@ void CheckRecord(const SectorRecord& s, int64_t walked) {
 // The records of `track` with a good CRC stand in its cells.
 void CheckFields(diskimage::D88Reader& reader, const uint8_t* data, size_t size,
                  int track, const SectorRecord* records, int64_t count) {
+  bool good = false;
+  for (int64_t i = 0; i < count && i < kFieldsChecked; ++i) {
+    good = good || (records[i].status == 0 && records[i].data_length > 0);
+  }
+  if (!good) return;
   const diskimage::HfeHeader h = reader.GetHfeHeader();
   const size_t entry =
       static_cast<size_t>(h.track_list_block) * 512 + (track / 2) * 4;
