@@ -4,6 +4,7 @@
 // decoded by table, so that a track costs a few operations per byte.
 #include "diskimage/hfe_decode.h"
 
+#include <algorithm>
 #include <array>
 
 namespace diskimage {
@@ -334,13 +335,16 @@ uint16_t TrackDecoder::ReadField(int64_t pos, int cells, int size, uint16_t crc,
 }
 
 bool TrackDecoder::Weak(int64_t start, int64_t end) const {
-  const std::vector<int64_t>& starts = track_.weak_start;
-  for (size_t i = 0; i < starts.size(); ++i) {
-    // The run in every revolution the field passes through.
-    for (int64_t base = start / count_ * count_; base < end; base += count_) {
-      if (starts[i] + base < end && track_.weak_end[i] + base > start) {
-        return true;
-      }
+  const std::vector<int64_t>& ends = track_.weak_end;
+  if (ends.empty()) return false;
+  // In every revolution the field passes through, the first run that ends
+  // after the field starts (the runs ascend and do not overlap).
+  for (int64_t base = start / count_ * count_; base < end; base += count_) {
+    const auto run = std::upper_bound(ends.begin(), ends.end(), start - base);
+    if (run != ends.end() &&
+        track_.weak_start[static_cast<size_t>(run - ends.begin())] + base <
+            end) {
+      return true;
     }
   }
   return false;

@@ -7,9 +7,10 @@
 // of a cylinder share its 512-byte blocks: bytes 0-255 of each block belong
 // to side 0, bytes 256-511 to side 1.  In a version 3 file a byte whose
 // high nibble (in time order) is 0xF is an opcode: 0xF0 nothing, 0xF1 the
-// index, 0xF2 a bit rate (one operand byte), 0xF3 skip the first n cells of
-// the next byte (one operand byte, n 1 to 7), 0xF4 eight random cells;
-// 0xF5 to 0xFF are skipped.
+// index (which the decoding takes at the first cell, where every writer
+// puts it), 0xF2 a bit rate (one operand byte; it changes timing only),
+// 0xF3 skip the first n cells of the next byte (one operand byte, n 1 to
+// 7), 0xF4 eight random cells (8 - n after 0xF3); 0xF5 to 0xFF are skipped.
 //
 // Sectors are found as a floppy controller finds them.  MFM: one or more
 // sync marks 0x4489 (A1 with a clock missing), then the mark byte; FM: the
