@@ -440,6 +440,19 @@ TEST_F(HfeReaderTest, DamagedAndCutFilesAreReadAsFarAsTheyHold) {
     std::vector<size_t> sectors;  // of tracks 0 to 5
   } cases[] = {
       {"whole", whole, HfeStop::kEndOfTracks, -1, -1, {16, 16, 16, 16, 16, 16}},
+      // The last block's 44 bytes after side 1's last byte are padding.
+      {"without the last padding",
+       whole.substr(0, whole.size() - 44),
+       HfeStop::kEndOfTracks,
+       -1,
+       -1,
+       {16, 16, 16, 16, 16, 16}},
+      {"cut in side 1's last byte",
+       whole.substr(0, whole.size() - 45),
+       HfeStop::kTrackCut,
+       static_cast<int64_t>(whole.size()) - 45,
+       4,
+       {16, 16, 16, 16, 16, 16}},
       {"the header cut",
        whole.substr(0, 20),
        HfeStop::kHeaderCut,

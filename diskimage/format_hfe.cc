@@ -40,6 +40,18 @@ constexpr int kMaxCylinders2D = 42;
 
 constexpr HfeHeader kNoHeader = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
+// The bytes of a cylinder's blocks up to the last byte of its last side,
+// for a track list entry of `length` bytes (both sides): the padding after
+// it need not be in the file.
+int BytesOfSides(uint32_t length, int sides) {
+  const int side_bytes = static_cast<int>(length / 2);
+  if (side_bytes == 0) return 0;
+  const int last =
+      (side_bytes - 1) / kHalfBlock * static_cast<int>(kBlockSize) +
+      (sides - 1) * kHalfBlock + (side_bytes - 1) % kHalfBlock;
+  return last + 1;
+}
+
 // The record of a decoded sector on a track of `count` records.
 SectorRecord RecordOf(const hfe::Sector& s, int count) {
   return {s.c,       s.h,      s.r,
@@ -152,9 +164,7 @@ void D88Reader::DecodeHfeCylinders() {
     const uint8_t* field = list.data() + cylinder * kEntrySize;
     const int64_t at = GetLe16(field) * kBlockSize;
     const uint32_t length = GetLe16(field + 2);
-    // The blocks that hold both sides' bytes.
-    const int64_t blocks = (length / 2 + kHalfBlock - 1) / kHalfBlock;
-    const int size = static_cast<int>(blocks * kBlockSize);
+    const int size = BytesOfSides(length, hfe_header_.sides);
     const int got = size == 0 ? 0 : Fetch(at, size, kWindowSize, -1);
     if (size > 0 && got == 0) {
       hfe_end_ = {HfeStop::kTrackPastEnd, entry, cylinder * 2};
