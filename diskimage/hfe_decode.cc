@@ -90,6 +90,31 @@ constexpr uint16_t CrcOfByte(int b) {
   return static_cast<uint16_t>(crc);
 }
 
+// For the 15 cells from a position (the first in bit 14), bit i set when
+// the 8 cells from position i may lead a mark: a search looks up eight
+// positions at once.  Made on first use (too many steps for a constant
+// expression).
+using LeadTable = std::array<uint8_t, 1 << 15>;
+LeadTable MakeLeads() {
+  LeadTable table{};
+  for (int cells = 0; cells < (1 << 15); ++cells) {
+    int mask = 0;
+    for (int i = 0; i < 8; ++i) {
+      const int lead = (cells >> (7 - i)) & 0xFF;
+      if (lead == kMfmLead || lead == kFmLead || lead == kFmDoubledLead) {
+        mask |= 1 << i;
+      }
+    }
+    table[static_cast<size_t>(cells)] = static_cast<uint8_t>(mask);
+  }
+  return table;
+}
+
+const LeadTable& Leads() {
+  static const LeadTable table = MakeLeads();
+  return table;
+}
+
 constexpr std::array<uint16_t, 256> kReverse = MakeTable(Reverse);
 constexpr std::array<uint16_t, 256> kOdd = MakeTable(OddCells);
 constexpr std::array<uint16_t, 256> kFourth = MakeTable(FourthCells);
@@ -274,15 +299,12 @@ class TrackDecoder {
 };
 
 bool TrackDecoder::FindMark(int64_t from, int64_t to, Mark* mark) const {
+  const LeadTable& table = Leads();
   for (int64_t base = from; base < to; base += 8) {
-    const uint64_t cells = At(base);
-    const int last = to - base < 8 ? static_cast<int>(to - base) : 8;
-    for (int k = 0; k < last; ++k) {
-      const uint8_t lead = static_cast<uint8_t>(cells >> (56 - k));
-      if (lead != kMfmLead && lead != kFmLead && lead != kFmDoubledLead) {
-        continue;
-      }
-      if (MarkAt(base + k, mark)) return true;
+    unsigned leads = table[static_cast<size_t>(At(base) >> 49)];
+    if (to - base < 8) leads &= (1u << (to - base)) - 1;
+    for (int k = 0; leads != 0; ++k, leads >>= 1) {
+      if ((leads & 1) != 0 && MarkAt(base + k, mark)) return true;
     }
   }
   return false;
