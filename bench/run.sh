@@ -214,6 +214,7 @@ for base in $archived; do
     fi
     k=$runs
     [ "$base" != "${base%_64}" ] && k=$(( (runs + 3) / 4 ))
+    # shellcheck disable=SC2016  # the inner shell expands its own arguments
     read -r arc_us two_us arc_ratio < <(paired "$k" "$bin/d88cut" "$a" -- \
       sh -c 'bsdtar -xOf "$1" "$2" >/dev/null && exec "$3" "$4"' sh \
       "$a" "$base.d88" "$bin/d88cut" "$inputs/$base.d88")

@@ -43,7 +43,8 @@ if(EMSCRIPTEN)
   # error.  The page asks it whether a file is an archive with ccall; ENV
   # lets the worker give a run its locale.
   add_library(d88cut_archive_none STATIC tool/archive_input.cc
-                                         tool/archive_none.cc)
+                                         tool/archive_none.cc
+                                         tool/input_walk.cc)
   target_link_libraries(d88cut_archive_none PUBLIC diskimage
                         PRIVATE d88cut_warnings)
   set(d88cut_web_modules)

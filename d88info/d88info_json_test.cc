@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "d88info/d88info.h"
+#include "d88info/text_pieces.h"
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
 #include "testutil/cut_pieces.h"
@@ -75,17 +76,20 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
   EXPECT_EQ(doc["format_version"], 6);
   EXPECT_EQ(doc["input_formats"], json::parse(R"js([
               {"name": "D88", "called": "a D88 file", "name_ends_in": null,
-               "size": null, "starts_with": null},
+               "size": null, "starts_with": null, "signatures": []},
               {"name": "raw 2D", "called": "a raw 2D image",
-               "name_ends_in": ".2d", "size": 327680, "starts_with": null},
+               "name_ends_in": ".2d", "size": 327680, "starts_with": null,
+               "signatures": []},
               {"name": "ImageDisk", "called": "an ImageDisk file",
                "name_ends_in": ".imd", "size": null,
-               "starts_with": [{"text": "IMD ", "hex": "494D4420"}]},
+               "starts_with": {"text": "IMD ", "hex": "494D4420"},
+               "signatures": [{"text": "IMD ", "hex": "494D4420"}]},
               {"name": "HFE", "called": "an HFE file",
                "name_ends_in": ".hfe", "size": null,
-               "starts_with": [{"text": "HXCPICFE", "hex": "4858435049434645"},
-                               {"text": "HXCHFEV3",
-                                "hex": "4858434846455633"}]}])js"));
+               "starts_with": {"text": "HXCPICFE", "hex": "4858435049434645"},
+               "signatures": [{"text": "HXCPICFE", "hex": "4858435049434645"},
+                              {"text": "HXCHFEV3",
+                               "hex": "4858434846455633"}]}])js"));
   ASSERT_EQ(doc["files"].size(), 2u);
   const json& file = doc["files"][0];
   EXPECT_EQ(file["path"], json({{"text", "in.d88"}, {"hex", "696E2E643838"}}));
@@ -370,6 +374,54 @@ TEST(D88InfoJsonTest, RunTwiceInOneProcess) {
   EXPECT_EQ(first_status, 1);
   EXPECT_EQ(second_status, 0);
   EXPECT_EQ(out, alone.out);
+}
+
+// The names the JSON report gives each value, as man/d88info.1 lists them.
+TEST(D88InfoJsonTest, NamesOfValues) {
+  struct Case {
+    const char* got;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {CutReadName(SpanRead::kWhole), "reads"},
+      {CutReadName(SpanRead::kSkipped), "skipped"},
+      {CutReadName(SpanRead::kPadded), "padded"},
+      {BootRecordName(BootRecord::kRead), "read"},
+      {BootRecordName(BootRecord::kShort), "short"},
+      {BootRecordName(BootRecord::kMissing), "missing"},
+      {ChainEndName(ChainEnd::kLast), "last"},
+      {ChainEndName(ChainEnd::kFree), "free"},
+      {ChainEndName(ChainEnd::kReserved), "reserved"},
+      {ChainEndName(ChainEnd::kPast79), "past_cluster_79"},
+      {ChainEndName(ChainEnd::kPastFat), "past_fat_end"},
+      {ChainEndName(ChainEnd::kLoop), "loop"},
+      {ChainEndName(ChainEnd::kBadByte), "not_a_cluster"},
+      {FindingKindName(FindingKind::kSectorIds), "sector_ids"},
+      {FindingKindName(FindingKind::kRepeatedR), "repeated_sector_number"},
+      {FindingKindName(FindingKind::kMissingR), "missing_sector_numbers"},
+      {FindingKindName(FindingKind::kShape), "track_shape"},
+      {FindingKindName(FindingKind::kDataLength), "data_length"},
+      {FindingKindName(FindingKind::kUnreadable), "unreadable_sectors"},
+      {FindingKindName(FindingKind::kTrackEnd), "records_past_disk_size"},
+      {FindingKindName(FindingKind::kAbsentTrack), "absent_track"},
+      {FindingKindName(FindingKind::kRecordsUnexamined), "records_unexamined"},
+      {FindingKindName(FindingKind::kRecordsNotRead), "records_not_read"},
+      {FindingKindName(FindingKind::kMediaType), "media_type"},
+      {FindingKindName(FindingKind::kDiskSizePastTrack),
+       "disk_size_past_last_track"},
+      {FindingKindName(FindingKind::kBytesAfterImage),
+       "bytes_after_last_image"},
+      {FindingKindName(FindingKind::kDiskSizePastFile),
+       "disk_size_past_end_of_file"},
+      {FindingKindName(FindingKind::kNoImageHeader), "no_image_header"},
+      {FindingKindName(FindingKind::kFileSystemSector), "file_system_sector"},
+      {FindingKindName(FindingKind::kFileChain), "file_chain"},
+      {FindingKindName(FindingKind::kFileSize), "file_size"},
+      {FindingKindName(FindingKind::kSharedCluster), "shared_cluster"},
+      {RecordDensityName(0x40), "FM"},
+      {RecordDensityName(0x00), "MFM"},
+  };
+  for (const Case& c : kCases) EXPECT_STREQ(c.got, c.want);
 }
 
 }  // namespace

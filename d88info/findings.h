@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The findings: the places where an image departs from its own usual
-// layout, as survey.h describes them, each check a function of its own
+// layout, as facts.h describes them, each check a function of its own
 // (those of a Hu-BASIC file system in hubasic_findings.cc).
 
 #ifndef D88INFO_FINDINGS_H_
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "d88info/survey.h"
+#include "d88info/facts.h"
 #include "diskimage/d88_reader.h"
 
 // Adds to *items the findings of the records of `track`: the first
@@ -43,8 +43,5 @@ void FindImageFindings(std::vector<TrackItem> items,
 // in directory order a chain that breaks off, a size that its chain's
 // sectors disagree with, and the clusters it shares with a file before it.
 void FindFileSystemFindings(const HuBasicDisk& disk, ImageSurvey* image);
-
-// The name of a kind in the JSON report, e.g. "sector_ids".
-const char* FindingKindName(FindingKind kind);
 
 #endif  // D88INFO_FINDINGS_H_

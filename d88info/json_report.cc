@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "d88info/findings.h"
 #include "d88info/text_pieces.h"
+#include "diskimage/image_formats.h"
 #include "rapidjson/encodings.h"
 #include "rapidjson/memorystream.h"
 #include "tool/shift_jis.h"
@@ -17,7 +17,8 @@ namespace {
 // The version of the document's layout: 2 added the input formats and each
 // cut's pieces, 3 the boot program and the files of a Hu-BASIC disk, 4 the
 // text of names in Shift_JIS, 5 that of the boot program's and the files'
-// names.  A document without the field is of version 1.
+// names, 6 the HFE format, an HFE image's header fields and each input
+// format's signatures.  A document without the field is of version 1.
 constexpr int kFormatVersion = 6;
 
 // Takes what a UTF-8 check writes out.
@@ -33,50 +34,6 @@ bool IsUtf8(const std::string& text) {
     if (!rapidjson::UTF8<>::Validate(in, out)) return false;
   }
   return true;
-}
-
-const char* OutcomeName(CutOutcome outcome) {
-  switch (outcome) {
-    case CutOutcome::kReads:
-      return "reads";
-    case CutOutcome::kSkipped:
-      return "skipped";
-    case CutOutcome::kPadded:
-      return "padded";
-  }
-  return "";
-}
-
-const char* BootName(BootRecord boot) {
-  switch (boot) {
-    case BootRecord::kRead:
-      return "read";
-    case BootRecord::kShort:
-      return "short";
-    case BootRecord::kMissing:
-      return "missing";
-  }
-  return "";
-}
-
-const char* ChainEndName(ChainEnd end) {
-  switch (end) {
-    case ChainEnd::kLast:
-      return "last";
-    case ChainEnd::kFree:
-      return "free";
-    case ChainEnd::kReserved:
-      return "reserved";
-    case ChainEnd::kPast79:
-      return "past_cluster_79";
-    case ChainEnd::kPastFat:
-      return "past_fat_end";
-    case ChainEnd::kLoop:
-      return "loop";
-    case ChainEnd::kBadByte:
-      return "not_a_cluster";
-  }
-  return "";
 }
 
 }  // namespace
@@ -161,7 +118,7 @@ void JsonReport::Sector(const diskimage::SectorRecord& s) {
   Key("sector_count");
   writer_.Int(s.sector_count);
   Key("density");
-  Name(s.density == diskimage::kDensityFm ? "FM" : "MFM");
+  Name(RecordDensityName(s.density));
   Key("deleted");
   writer_.Bool(s.deleted == diskimage::kDeletedMark);
   Key("status");
@@ -255,9 +212,26 @@ void JsonReport::Cut(const CutSurvey& cut) {
   Key("length");
   writer_.Int(cut.row->length);
   Key("outcome");
-  Name(OutcomeName(cut.outcome));
+  Name(CutReadName(cut.outcome.read));
   Key("stop");
-  if (cut.outcome != CutOutcome::kReads) {
+  CutStop(cut);
+  Key("unreadable_sectors");
+  writer_.Int(report.error_pieces);
+  Key("first_unreadable");
+  FirstUnreadable(report);
+  Key("d88cut_warns_unreadable");
+  writer_.Bool(cut.outcome.warns_unreadable);
+  Key("pieces");
+  Pieces(cut.pieces.read, true);
+  Key("not_read");
+  Pieces(cut.pieces.not_read, false);
+  writer_.EndObject();
+}
+
+// Where a cut's span stopped short; null when it reads in full.
+void JsonReport::CutStop(const CutSurvey& cut) {
+  const diskimage::SpanReport& report = cut.report;
+  if (cut.outcome.read != SpanRead::kWhole) {
     writer_.StartObject();
     Key("track");
     writer_.Int(report.stop_track);
@@ -270,14 +244,15 @@ void JsonReport::Cut(const CutSurvey& cut) {
     Key("got");
     writer_.Int(report.stop_got);
     Key("want");
-    writer_.Int(cut.want);
+    writer_.Int(cut.outcome.want);
     writer_.EndObject();
   } else {
     writer_.Null();
   }
-  Key("unreadable_sectors");
-  writer_.Int(report.error_pieces);
-  Key("first_unreadable");
+}
+
+// The first unreadable sector a span's pieces came from; null for none.
+void JsonReport::FirstUnreadable(const diskimage::SpanReport& report) {
   if (report.error_pieces > 0) {
     writer_.StartObject();
     Key("track");
@@ -292,19 +267,12 @@ void JsonReport::Cut(const CutSurvey& cut) {
   } else {
     writer_.Null();
   }
-  Key("d88cut_warns_unreadable");
-  writer_.Bool(report.error_pieces > 0 && cut.outcome != CutOutcome::kSkipped);
-  Key("pieces");
-  Pieces(cut.pieces.read, true);
-  Key("not_read");
-  Pieces(cut.pieces.not_read, false);
-  writer_.EndObject();
 }
 
 void JsonReport::BootRecordOf(const ImageSurvey& image) {
   writer_.StartObject();
   Key("status");
-  Name(BootName(image.boot));
+  Name(BootRecordName(image.boot));
   Key("got");
   writer_.Int(image.boot == BootRecord::kRead ? kBootRecordSize
                                               : image.boot_got);
@@ -356,20 +324,40 @@ void JsonReport::HuFileOf(const HuFile& file) {
   Key("exec");
   writer_.Int(file.exec);
   Key("date");
+  HuDate(file.date);
+  Key("first_cluster");
+  writer_.Int(file.first_cluster);
+  Key("clusters");
+  HuClusters(file);
+  Key("chain_end");
+  Name(ChainEndName(file.end));
+  Key("last_cluster_sectors");
+  if (file.end == ChainEnd::kLast) {
+    writer_.Int(file.last_sectors);
+  } else {
+    writer_.Null();
+  }
+  writer_.EndObject();
+}
+
+// A Hu-BASIC file's 5 date bytes, and their text where they read as a date.
+void JsonReport::HuDate(const std::string& bytes) {
   writer_.StartObject();
   Key("hex");
-  Text(Hex(file.date));
+  Text(Hex(bytes));
   Key("text");
-  const std::string date = HuDateText(file.date);
+  const std::string date = HuDateText(bytes);
   if (date.empty()) {
     writer_.Null();
   } else {
     Text(date);
   }
   writer_.EndObject();
-  Key("first_cluster");
-  writer_.Int(file.first_cluster);
-  Key("clusters");
+}
+
+// A Hu-BASIC file's chain, with the sectors each cluster's track holds of
+// it and the records they are found in.
+void JsonReport::HuClusters(const HuFile& file) {
   writer_.StartArray();
   for (size_t i = 0; i < file.clusters.size(); ++i) {
     writer_.StartObject();
@@ -394,54 +382,46 @@ void JsonReport::HuFileOf(const HuFile& file) {
     writer_.EndObject();
   }
   writer_.EndArray();
-  Key("chain_end");
-  Name(ChainEndName(file.end));
-  Key("last_cluster_sectors");
-  if (file.end == ChainEnd::kLast) {
-    writer_.Int(file.last_sectors);
-  } else {
-    writer_.Null();
-  }
-  writer_.EndObject();
 }
 
 // A format the reader reads and what picks it: the name's ending (any
 // case), the file's size and its first bytes, each null where it does not
 // count.  D88, with none, takes every other file.
 void JsonReport::InputFormat(diskimage::ImageFormat format) {
-  const bool raw = format == diskimage::ImageFormat::kRaw2D;
-  const bool imd = format == diskimage::ImageFormat::kImageDisk;
-  const bool hfe = format == diskimage::ImageFormat::kHfe;
+  const diskimage::FormatDescription& described =
+      *diskimage::FindFormat(format);
   writer_.StartObject();
   Key("name");
   Name(FormatName(format));
   Key("called");
   Name(FormatCalled(format));
   Key("name_ends_in");
-  if (raw || imd || hfe) {
-    Name(raw   ? diskimage::kRaw2DNameEnding
-         : imd ? diskimage::kImageDiskNameEnding
-               : diskimage::kHfeNameEnding);
+  if (described.picked_by_ending != nullptr) {
+    Name(described.picked_by_ending);
   } else {
     writer_.Null();
   }
   Key("size");
-  if (raw) {
-    writer_.Int(diskimage::kRaw2DSize);
+  if (described.size >= 0) {
+    writer_.Int64(described.size);
   } else {
     writer_.Null();
   }
-  // Any one of these first bytes picks the format.
+  // The first of the format's signatures, then all of them: any one of
+  // them as the file's first bytes picks the format.
+  const char* const* signatures = described.signatures;
   Key("starts_with");
-  if (imd || hfe) {
-    writer_.StartArray();
-    if (imd) Bytes(diskimage::kImageDiskSignature);
-    if (hfe) Bytes(diskimage::kHfeSignatureV1);
-    if (hfe) Bytes(diskimage::kHfeSignatureV3);
-    writer_.EndArray();
+  if (signatures != nullptr) {
+    Bytes(signatures[0]);
   } else {
     writer_.Null();
   }
+  Key("signatures");
+  writer_.StartArray();
+  for (; signatures != nullptr && *signatures != nullptr; ++signatures) {
+    Bytes(*signatures);
+  }
+  writer_.EndArray();
   writer_.EndObject();
 }
 
@@ -489,10 +469,8 @@ void JsonReport::BeginDocument() {
   writer_.Int(kFormatVersion);
   Key("input_formats");
   writer_.StartArray();
-  for (const diskimage::ImageFormat format :
-       {diskimage::ImageFormat::kD88, diskimage::ImageFormat::kRaw2D,
-        diskimage::ImageFormat::kImageDisk, diskimage::ImageFormat::kHfe}) {
-    InputFormat(format);
+  for (int i = 0; i < diskimage::FormatCount(); ++i) {
+    InputFormat(diskimage::FormatAt(i).format);
   }
   writer_.EndArray();
   Key("files");
@@ -568,53 +546,64 @@ void JsonReport::Image(const ImageSurvey& image) {
   Key("header_readable");
   writer_.Bool(image.header_read);
   if (image.header_read) {
-    Key("disk_size");
-    writer_.Int64(image.disk_size);
-    Key("media_type");
-    writer_.Int(image.media_type);
-    Key("media_kind");
-    Name(MediaName(image.media_type));
-    Key("write_protect");
-    writer_.Int(image.write_protect);
-    Key("write_protected");
-    writer_.Bool(image.write_protect == diskimage::kWriteProtected);
-    Key("name");
-    Bytes(image.name, true);
-    FormatFields(image);
-    Key("track_table_entries");
-    writer_.Int(image.table_length);
-    Key("boot_record");
-    BootRecordOf(image);
-    Key("boot_program");
-    if (image.x1_boot) {
-      BootProgramOf(image.boot_program);
-    } else {
-      writer_.Null();
-    }
-    Key("disk");
-    Name(DiskName(image.disk));
-    Key("tracks");
-    writer_.StartArray();
-    for (const TrackSurvey& track : image.tracks) Track(track);
-    writer_.EndArray();
-    Key("files");
-    if (image.hubasic) {
-      writer_.StartArray();
-      for (const HuFile& file : image.file_system.files) HuFileOf(file);
-      writer_.EndArray();
-    } else {
-      writer_.Null();
-    }
-    Key("cuts");
-    writer_.StartArray();
-    for (const CutSurvey& cut : image.cuts) Cut(cut);
-    writer_.EndArray();
-    Key("findings");
-    Findings(image.findings);
-    Key("usual");
-    writer_.Bool(image.findings.empty());
+    ImageHeader(image);
+    ImageContents(image);
   }
   writer_.EndObject();
+}
+
+// The header fields of an image whose header was read.
+void JsonReport::ImageHeader(const ImageSurvey& image) {
+  Key("disk_size");
+  writer_.Int64(image.disk_size);
+  Key("media_type");
+  writer_.Int(image.media_type);
+  Key("media_kind");
+  Name(MediaName(image.media_type));
+  Key("write_protect");
+  writer_.Int(image.write_protect);
+  Key("write_protected");
+  writer_.Bool(image.write_protect == diskimage::kWriteProtected);
+  Key("name");
+  Bytes(image.name, true);
+  FormatFields(image);
+  Key("track_table_entries");
+  writer_.Int(image.table_length);
+}
+
+// What an image whose header was read holds: its boot record and disk,
+// tracks, files, cuts and findings.
+void JsonReport::ImageContents(const ImageSurvey& image) {
+  Key("boot_record");
+  BootRecordOf(image);
+  Key("boot_program");
+  if (image.x1_boot) {
+    BootProgramOf(image.boot_program);
+  } else {
+    writer_.Null();
+  }
+  Key("disk");
+  Name(DiskName(image.disk));
+  Key("tracks");
+  writer_.StartArray();
+  for (const TrackSurvey& track : image.tracks) Track(track);
+  writer_.EndArray();
+  Key("files");
+  if (image.hubasic) {
+    writer_.StartArray();
+    for (const HuFile& file : image.file_system.files) HuFileOf(file);
+    writer_.EndArray();
+  } else {
+    writer_.Null();
+  }
+  Key("cuts");
+  writer_.StartArray();
+  for (const CutSurvey& cut : image.cuts) Cut(cut);
+  writer_.EndArray();
+  Key("findings");
+  Findings(image.findings);
+  Key("usual");
+  writer_.Bool(image.findings.empty());
 }
 
 void JsonReport::EndFile() {

@@ -70,7 +70,7 @@ void PutDeleted(const std::vector<TrackSurvey>& tracks) {
 void PutCut(const CutSurvey& cut) {
   const diskimage::SpanReport& report = cut.report;
   std::printf("  cut %s: ", cut.row->name);
-  if (cut.outcome == CutOutcome::kReads) {
+  if (cut.outcome.read == SpanRead::kWhole) {
     std::printf("reads, %d bytes from ", cut.row->length);
     PutSector(cut.row->track, cut.row->sector);
   } else {
@@ -78,15 +78,14 @@ void PutCut(const CutSurvey& cut) {
     if (report.stop_got == 0) {
       std::fputs(" missing", stdout);
     } else {
-      std::printf(" short, %d of %d bytes", report.stop_got, cut.want);
+      std::printf(" short, %d of %d bytes", report.stop_got, cut.outcome.want);
     }
-    std::fputs(cut.outcome == CutOutcome::kSkipped
+    std::fputs(cut.outcome.read == SpanRead::kSkipped
                    ? "; d88cut skips this file"
                    : "; d88cut pads this file with zeros from here",
                stdout);
   }
-  // d88cut warns of unreadable sectors only in a file it writes.
-  if (report.error_pieces > 0 && cut.outcome != CutOutcome::kSkipped) {
+  if (cut.outcome.warns_unreadable) {
     if (report.error_pieces == 1) {
       std::fputs("; holds 1 unreadable sector: ", stdout);
     } else {

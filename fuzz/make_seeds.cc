@@ -31,9 +31,9 @@ using d88test::ImageBuilder;
 using d88test::PutLe32;
 using d88test::Sector;
 
-constexpr size_t kHeader = 688;
-constexpr size_t kDiskSizeAt = 28;
-constexpr size_t kTrackTableAt = 32;
+using d88test::kDiskSizeAt;
+using d88test::kHeaderBytes;
+using d88test::kTrackTableAt;
 
 // A disk with only the tracks `keep` of a standard 2D disk, labelled.
 ImageBuilder Partial(int seed, const char* label, std::vector<int> keep) {
@@ -260,10 +260,10 @@ int main(int argc, char** argv) {
   const std::string disk_b0 =
       Partial(1, d88test::kDiskBLabelBytes, {0}).Build();
   const std::string neither0 = Partial(4, "NOT A KNOWN DISK", {0, 1}).Build();
-  const std::string header_only(kHeader, '\0');
+  const std::string header_only(kHeaderBytes, '\0');
   std::string many_images;
   for (int i = 0; i < 66; ++i)
-    many_images += WithLe32(header_only, kDiskSizeAt, kHeader);
+    many_images += WithLe32(header_only, kDiskSizeAt, kHeaderBytes);
 
   ImageBuilder sized = Partial(5, d88test::kDiskALabelBytes, {0, 1, 3});
   const size_t data0 = sized.DataOffset(0, 0);
@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
       {"many_images.d88", many_images},
       {"disk_size_0.d88", WithLe32(sized_bytes, kDiskSizeAt, 0) + disk_b0},
       {"disk_size_header.d88",
-       WithLe32(sized_bytes, kDiskSizeAt, kHeader) + disk_b0},
+       WithLe32(sized_bytes, kDiskSizeAt, kHeaderBytes) + disk_b0},
       {"disk_size_negative.d88",
        WithLe32(sized_bytes, kDiskSizeAt, 0xFFFFFFF0u) + disk_b0},
       {"disk_size_past_end.d88",

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "diskimage/image_formats.h"
 #include "fuzz/d88_model.h"
 #include "fuzz/hfe_check.h"
 
@@ -256,10 +257,9 @@ void CheckReader(diskimage::D88Reader& reader, const uint8_t* data, size_t size,
   const std::string name_before = reader.GetImageName();
   const int disk_size_before = reader.GetDiskSize();
   CHECK(open(reader));
-  static constexpr diskimage::ImageFormat kFormats[] = {
-      diskimage::ImageFormat::kD88, diskimage::ImageFormat::kRaw2D,
-      diskimage::ImageFormat::kImageDisk};
-  CHECK(reader.GetFormat() == kFormats[static_cast<int>(model.GetFormat())]);
+  // The model lists its formats in the reader's order.
+  CHECK(reader.GetFormat() ==
+        diskimage::FormatAt(static_cast<int>(model.GetFormat())).format);
   const int count = reader.GetImageCount();
   CHECK(count >= 0 && count <= d88model::kMaxListed);
   CHECK(count == model.ImageCount());

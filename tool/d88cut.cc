@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "tool/archive_input.h"
 #include "tool/command_line.h"
 #include "tool/console_text.h"
 #include "tool/cut_file.h"
 #include "tool/cut_table.h"
 #include "tool/disk_labels.h"
+#include "tool/input_walk.h"
 #include "tool/replace_file.h"
 #include "tool/standard_output.h"
 #include "tool/version.h"
@@ -204,45 +204,21 @@ bool CutImages(const char* directory, MessageStreams* messages) {
   return all_written;
 }
 
-// Writes "d88cut: PATH: TEXT" on standard error, the member's name that
-// stands in TEXT from `member_at` on (npos: none) in the stream's form.
-void ReportArchiveProblem(MessageStreams* messages, const char* path,
-                          const std::string& text, const std::string& member,
-                          size_t member_at) {
-  const std::string prefix = std::string("d88cut: ") + path + ": ";
-  messages->WriteWithName(
-      stderr, prefix + text + "\n", member,
-      member_at == std::string::npos ? member_at : prefix.size() + member_at);
-}
-
-// Cuts the disk-image members of the archive `path` in archive order, as if
-// they were files one after another, and reports on standard error each
-// member that could not be read, a damaged archive and an archive without
-// a disk image.  Returns false when it reported any; *all_written becomes
-// false when a cut file could not be written.
-bool CutArchive(const char* path, ArchiveKind kind, const char* directory,
-                MessageStreams* messages, bool* all_written) {
-  bool all_read = true;
-  const ArchiveWalk walk =
-      WalkArchive(path, kind, &g_reader, [&](const ArchiveMember& member) {
-        if (member.state == MemberState::kImage) {
-          if (!CutImages(directory, messages)) *all_written = false;
-          return;
-        }
-        const std::string problem = MemberProblem(member);
-        if (!problem.empty()) {
-          ReportArchiveProblem(messages, path, member.name + ": " + problem,
-                               member.name, 0);
-          all_read = false;
-        }
-      });
-  const std::string problem = ArchiveProblem(walk);
-  if (!problem.empty()) {
-    ReportArchiveProblem(messages, path, problem, walk.damage_member,
-                         walk.damage_member_at);
-    return false;
-  }
-  return all_read;
+// Cuts every Disk A of the FILE of `line`, or of each disk-image member of
+// it, and reports each member and archive that could not be read.
+// *all_written becomes false when a cut file could not be written.
+InputEnd CutInput(const Invocation& line, MessageStreams* messages,
+                  bool* all_written) {
+  InputActions actions;
+  actions.image = [&](const std::string*) {
+    if (!CutImages(line.directory, messages)) *all_written = false;
+    return true;
+  };
+  actions.problem = [&](const InputProblem& problem) {
+    messages->WriteWithName(stderr, problem.line, problem.name,
+                            problem.name_at);
+  };
+  return WalkInput("d88cut", line.file, &g_reader, actions);
 }
 
 // Flushes standard output; when it failed, now or earlier in this run,
@@ -276,19 +252,13 @@ int RunD88Cut(int argc, char** argv) {
     return 1;
   }
   bool all_written = true;
-  bool all_read = true;
-  const ArchiveKind kind = ArchiveKindOfFile(line.file);
-  if (kind != ArchiveKind::kNone) {
-    all_read =
-        CutArchive(line.file, kind, line.directory, &messages, &all_written);
-  } else if (g_reader.Open(line.file)) {
-    all_written = CutImages(line.directory, &messages);
-  } else {
+  const InputEnd end = CutInput(line, &messages, &all_written);
+  if (end == InputEnd::kNotOpened) {
     messages.Write(stderr, kCannotOpenMessage);
     return 1;
   }
   // Lines that did not reach standard output are reported once, at the end,
   // after every file has been cut.
   const bool output_written = EndStandardOutput(&messages);
-  return all_written && all_read && output_written ? 0 : 1;
+  return all_written && end == InputEnd::kRead && output_written ? 0 : 1;
 }

@@ -236,70 +236,92 @@ function describeCell(cell) {
 function drawImage(image, tip) {
   const rows = rowsOf(image);
   const byRecord = cellsByRecord(rows);
-  const notes = markCuts(image, byRecord);
+  const cutNotes = markCuts(image, byRecord);
   const fileNotes = markFiles(image, byRecord);
   const widest =
       rows.reduce((m, row) => Math.max(m, row.cells?.length ?? 0), 1);
   const noteX = kLabelWidth + widest * kPitchX + kNoteGap;
-  const height = rows.length * kPitchY + 4;
-  const map = svg('svg', {
-    class: 'sector-map',
-    width: noteX + 300,
-    height,
-    viewBox: `0 0 ${noteX + 300} ${height}`,
-    role: 'group',
-    'aria-label': `Sector map of image ${image.index}; the report of ` +
-        'd88info below gives the same facts as text',
-  });
-
+  const map = mapElement(image, noteX + 300, rows.length * kPitchY + 4);
   const info = new Map();  // cell element -> cell
   for (const row of rows) {
-    const y = 2 + row.track * kPitchY;
-    const g = svg('g', {class: 'row', 'data-track': row.track});
-    const label = svg('text', {
-      x: kLabelWidth - 8,
-      y: y + kCellHeight - 2,
-      class: row.track % 10 === 0 ? 'row-label tens' : 'row-label',
-    });
-    label.textContent = `${row.track} C${row.track >> 1} H${row.track & 1}`;
-    g.append(label);
-    const rowNotes = [
-      ...(notes.get(row.track) ?? []),
+    const notes = [
+      ...(cutNotes.get(row.track) ?? []),
       ...(fileNotes.get(row.track) ?? []).map((name) => nameText(name, '"')),
     ];
-    if (row.absent) {
-      g.setAttribute('data-absent', '');
-      g.append(svg('rect', {
-        x: kLabelWidth,
-        y,
-        width: Math.max(widest, 4) * kPitchX - (kPitchX - kCellWidth),
-        height: kCellHeight,
-        class: 'absent',
-      }));
-      rowNotes.unshift('absent');
-    } else {
-      row.cells.forEach((cell, k) => {
-        const next = row.cells[k + 1];
-        const element = drawCell(cell, next, kLabelWidth + k * kPitchX, y);
-        info.set(element, cell);
-        g.append(element);
-      });
-      if (row.notListed > 0) {
-        rowNotes.push(`+${row.notListed} records not listed`);
-      }
-    }
-    if (rowNotes.length > 0) {
-      const text =
-          svg('text', {x: noteX, y: y + kCellHeight - 2, class: 'row-note'});
-      text.textContent = rowNotes.join('; ');
-      g.append(text);
-    }
-    map.append(g);
+    map.append(drawRow(row, {widest, noteX}, notes, info));
   }
   const first = map.querySelector('.cell');
   if (first !== null) first.setAttribute('tabindex', '0');
   wireCells(map, info, tip);
   return map;
+}
+
+// The empty map of an image, `width` by `height` pixels.
+function mapElement(image, width, height) {
+  return svg('svg', {
+    class: 'sector-map',
+    width,
+    height,
+    viewBox: `0 0 ${width} ${height}`,
+    role: 'group',
+    'aria-label': `Sector map of image ${image.index}; the report of ` +
+        'd88info below gives the same facts as text',
+  });
+}
+
+// One row of a map: its label, then its cells (each put in `info`, its
+// element -> the cell) or the bar of an absent track, then `notes`, with
+// what the row adds of its own.  `widest` is the most cells of a row,
+// `noteX` where the notes start.
+function drawRow(row, {widest, noteX}, notes, info) {
+  const y = 2 + row.track * kPitchY;
+  const g = svg('g', {class: 'row', 'data-track': row.track});
+  g.append(rowLabel(row.track, y));
+  if (row.absent) {
+    g.setAttribute('data-absent', '');
+    g.append(absentBar(widest, y));
+    notes.unshift('absent');
+  } else {
+    row.cells.forEach((cell, k) => {
+      const next = row.cells[k + 1];
+      const element = drawCell(cell, next, kLabelWidth + k * kPitchX, y);
+      info.set(element, cell);
+      g.append(element);
+    });
+    if (row.notListed > 0) {
+      notes.push(`+${row.notListed} records not listed`);
+    }
+  }
+  if (notes.length > 0) {
+    const text =
+        svg('text', {x: noteX, y: y + kCellHeight - 2, class: 'row-note'});
+    text.textContent = notes.join('; ');
+    g.append(text);
+  }
+  return g;
+}
+
+// The label of a row at `y`: its track index, C and H.
+function rowLabel(track, y) {
+  const label = svg('text', {
+    x: kLabelWidth - 8,
+    y: y + kCellHeight - 2,
+    class: track % 10 === 0 ? 'row-label tens' : 'row-label',
+  });
+  label.textContent = `${track} C${track >> 1} H${track & 1}`;
+  return label;
+}
+
+// What an absent track's row at `y` shows: a bar as wide as `widest` cells,
+// and at least four.
+function absentBar(widest, y) {
+  return svg('rect', {
+    x: kLabelWidth,
+    y,
+    width: Math.max(widest, 4) * kPitchX - (kPitchX - kCellWidth),
+    height: kCellHeight,
+    class: 'absent',
+  });
 }
 
 // The letter of a status look ({fill, letter}) in the middle of a cell.
@@ -311,9 +333,23 @@ function letterText(look) {
   return text;
 }
 
+// The cell of a sector record at (x, y): what the sector holds, and the bar
+// of the cut that reads it, if any.  `next` is the row's next cell.
 function drawCell(cell, next, x, y) {
+  const g = cellGroup(cell, x, y);
+  g.append(...sectorPicture(cell.sector));
+  const mark = cell.cut ?? cell.past;
+  if (mark !== undefined) {
+    const kind = cell.cut !== undefined ? 'read' : 'past';
+    g.setAttribute(kind === 'read' ? 'data-cut' : 'data-cut-past', mark.name);
+    g.append(...cutBar(mark, kind, next));
+  }
+  return g;
+}
+
+// The empty element of a cell at (x, y), with its data-* hooks.
+function cellGroup(cell, x, y) {
   const s = cell.sector;
-  const look = statusLook(s);
   const g = svg('g', {
     class: 'cell',
     transform: `translate(${x} ${y})`,
@@ -329,53 +365,60 @@ function drawCell(cell, next, x, y) {
         'data-file',
         cell.files.map((name) => name.shift_jis ?? name.text).join(', '));
   }
+  if (s.data_length < 128 << s.n) g.setAttribute('data-short', '');
+  return g;
+}
+
+// What a cell shows of its sector `s`: the fill of its status, in part
+// within a frame where the data is short, the hatching of deleted data, and
+// the status's letter.
+function sectorPicture(s) {
+  const look = statusLook(s);
   const nominal = 128 << s.n;
   const short = s.data_length < nominal;
-  if (short) {
-    g.setAttribute('data-short', '');
-    g.append(cellRect('frame'));
-  }
+  const parts = short ? [cellRect('frame')] : [];
   const filled =
       short ? Math.round(kCellWidth * s.data_length / nominal) : kCellWidth;
   if (filled > 0) {
-    g.append(
+    parts.push(
         svg('rect',
             {width: filled, height: kCellHeight, class: `fill ${look.fill}`}));
   }
-  if (s.deleted) {
-    g.append(cellRect('deleted'));
+  if (s.deleted) parts.push(cellRect('deleted'));
+  if (look.letter !== '') parts.push(letterText(look));
+  return parts;
+}
+
+// The bar under a cell that a cut reads, `mark` (the cell's cut or past) of
+// `kind` 'read' or 'past', and the tick of the break where the cut breaks
+// off in it.  A bar runs on into the gap when `next`, the row's next cell,
+// is read the same way.
+function cutBar(mark, kind, next) {
+  const nextMark = next?.cut ?? next?.past;
+  const joined = nextMark?.name === mark.name &&
+      (next.cut !== undefined) === (kind === 'read') &&
+      mark.partOf === undefined;
+  let width = joined ? kPitchX : kCellWidth;
+  if (mark.partOf !== undefined) {
+    width = Math.max(1, Math.round(kCellWidth * mark.partOf));
   }
-  if (look.letter !== '') g.append(letterText(look));
-  const mark = cell.cut ?? cell.past;
-  if (mark !== undefined) {
-    const kind = cell.cut !== undefined ? 'read' : 'past';
-    g.setAttribute(kind === 'read' ? 'data-cut' : 'data-cut-past', mark.name);
-    // A bar runs on into the gap when the next cell is read the same way.
-    const nextMark = next?.cut ?? next?.past;
-    const joined = nextMark?.name === mark.name &&
-        (next.cut !== undefined) === (kind === 'read') &&
-        mark.partOf === undefined;
-    let width = joined ? kPitchX : kCellWidth;
-    if (mark.partOf !== undefined) {
-      width = Math.max(1, Math.round(kCellWidth * mark.partOf));
-    }
-    g.append(svg('rect', {
-      y: kBarY,
-      width,
-      height: kBarHeight,
-      class: `bar ${kind} cut-${mark.index % 6}`,
-    }));
-    if (mark.partOf !== undefined) {
-      g.append(svg('rect', {
-        x: width,
-        y: kBarY - 2,
-        width: 2,
-        height: kBarHeight + 4,
-        class: 'break'
-      }));
-    }
-  }
-  return g;
+  const bar = svg('rect', {
+    y: kBarY,
+    width,
+    height: kBarHeight,
+    class: `bar ${kind} cut-${mark.index % 6}`,
+  });
+  if (mark.partOf === undefined) return [bar];
+  return [
+    bar,
+    svg('rect', {
+      x: width,
+      y: kBarY - 2,
+      width: 2,
+      height: kBarHeight + 4,
+      class: 'break'
+    }),
+  ];
 }
 
 // Pointer and keyboard: the tip follows the cell pointed at or focused; the
@@ -415,30 +458,34 @@ function wireCells(map, info, tip) {
   map.addEventListener('keydown', (event) => {
     const element = cellOf(event.target);
     if (!element) return;
-    const row = element.parentNode;
-    const cells = [...row.querySelectorAll('.cell')];
-    const k = cells.indexOf(element);
-    let target = null;
-    if (event.key === 'ArrowLeft') target = cells[k - 1];
-    if (event.key === 'ArrowRight') target = cells[k + 1];
-    if (event.key === 'Home') target = cells[0];
-    if (event.key === 'End') target = cells.at(-1);
-    if (event.key === 'ArrowUp' || event.key === 'ArrowDown') {
-      const step = event.key === 'ArrowUp' ? 'previousElementSibling' :
-                                             'nextElementSibling';
-      for (let other = row[step]; other !== null; other = other[step]) {
-        const there = other.querySelectorAll('.cell');
-        if (there.length > 0) {
-          target = there[Math.min(k, there.length - 1)];
-          break;
-        }
-      }
-    }
+    const target = cellForKey(element, event.key);
     if (target) {
       event.preventDefault();
       target.focus();
     }
   });
+}
+
+// The cell that `key` moves the focus to from the cell `element`, if any:
+// the arrow keys go to the next cell that way (up and down, in the same
+// place or the last of a shorter row, passing over rows without cells),
+// Home and End to the first and last of the row.
+function cellForKey(element, key) {
+  const row = element.parentNode;
+  const cells = [...row.querySelectorAll('.cell')];
+  const k = cells.indexOf(element);
+  if (key === 'ArrowLeft') return cells[k - 1];
+  if (key === 'ArrowRight') return cells[k + 1];
+  if (key === 'Home') return cells[0];
+  if (key === 'End') return cells.at(-1);
+  if (key !== 'ArrowUp' && key !== 'ArrowDown') return null;
+  const step =
+      key === 'ArrowUp' ? 'previousElementSibling' : 'nextElementSibling';
+  for (let other = row[step]; other !== null; other = other[step]) {
+    const there = other.querySelectorAll('.cell');
+    if (there.length > 0) return there[Math.min(k, there.length - 1)];
+  }
+  return null;
 }
 
 // ---- the legend and the list of images -----------------------------------
@@ -498,22 +545,10 @@ function sectorFacts(image) {
 // The legend of the maps of `files`; `facts` holds each image's
 // sectorFacts.
 function legend(files, facts) {
-  // The unreadable statuses of all the images, in increasing order.
-  const unreadable = new Map();
-  for (const {statuses} of facts.values()) {
-    for (const [status, s] of statuses) unreadable.set(status, s);
-  }
   const list = html('ul', {class: 'legend'});
   list.append(
       legendItem(cellSwatch('s-normal'), 'read normally (status 0x00)'),
-      ...[...unreadable.values()]
-          .sort((a, b) => a.status - b.status)
-          .map((s) => {
-            const look = statusLook(s);
-            return legendItem(
-                cellSwatch(look.fill, look.letter),
-                `${s.status_name} (0x${hex2(s.status)}): unreadable`);
-          }),
+      ...unreadableItems(facts),
       legendItem(
           cellSwatch('s-other', '1'),
           'another status that reads: its first hex digit ' +
@@ -527,9 +562,47 @@ function legend(files, facts) {
               svg('rect',
                   {width: 6, height: kCellHeight, class: 'fill s-normal'})),
           'data shorter than its size code N says (filled in part)'),
-      legendItem(swatch(cellRect('absent')), 'absent track'));
-  // A cut is shown as a bar under two cells.
-  const cutSwatch = (kind, index) => swatch(
+      legendItem(swatch(cellRect('absent')), 'absent track'),
+      ...cutItems(files));
+  return list;
+}
+
+// The legend's items for the unreadable statuses of all the images (their
+// sectorFacts in `facts`), in increasing order.
+function unreadableItems(facts) {
+  const unreadable = new Map();
+  for (const {statuses} of facts.values()) {
+    for (const [status, s] of statuses) unreadable.set(status, s);
+  }
+  return [...unreadable.values()]
+      .sort((a, b) => a.status - b.status)
+      .map((s) => {
+        const look = statusLook(s);
+        return legendItem(
+            cellSwatch(look.fill, look.letter),
+            `${s.status_name} (0x${hex2(s.status)}): unreadable`);
+      });
+}
+
+// The legend's items for the cuts of the first Disk A in `files`: the bar of
+// each, and the bar past a break.
+function cutItems(files) {
+  const names = cutNames(files);
+  const items = names.map(
+      (name, index) => legendItem(cutSwatch('read', index), `read by ${name}`));
+  if (names.length > 0) {
+    items.push(legendItem(
+        cutSwatch('past', 0),
+        'past where a cut broke off (an outlined bar; a tick marks the ' +
+            'break)'));
+  }
+  return items;
+}
+
+// A cut's bar of `kind` ('read' or 'past') in the colour of the cut
+// `index`, under two cells.
+function cutSwatch(kind, index) {
+  return swatch(
       cellRect('fill s-normal'), cellRect('fill s-normal', {x: kPitchX}),
       svg('rect', {
         y: kBarY,
@@ -537,17 +610,6 @@ function legend(files, facts) {
         height: kBarHeight,
         class: `bar ${kind} cut-${index % 6}`
       }));
-  const names = cutNames(files);
-  names.forEach((name, index) => {
-    list.append(legendItem(cutSwatch('read', index), `read by ${name}`));
-  });
-  if (names.length > 0) {
-    list.append(legendItem(
-        cutSwatch('past', 0),
-        'past where a cut broke off (an outlined bar; a tick marks the ' +
-            'break)'));
-  }
-  return list;
 }
 
 // A name of the report's BYTES as the text report shows it: its escaped
@@ -650,42 +712,16 @@ export function showMaps(container, files) {
   container.append(patterns(), legend(shown, facts));
   let first = null;
   shown.forEach((file, fileIndex) => {
-    const section =
-        html('div', {class: 'map-file', 'data-map-file': fileIndex});
-    if (shown.length > 1) {
-      // An archive's member is named after the archive.
-      const title = file.member ?
-          `${file.path.text}: ${nameText(file.member)}` :
-          file.path.text;
-      section.append(html('h3', {}, title));
-    }
+    const section = fileSection(file, fileIndex, shown.length);
     for (const image of file.images) {
-      const item = html('details', {
-        class: 'map-image',
-        'data-map-image': image.index,
-        name: 'map-image',
-      });
-      const summary = html(
-          'summary', {},
-          summaryText(image, facts.get(image), fileIndex, shown.length));
-      const body = html('div', {class: 'map-body'});
-      item.append(summary, body);
-      const drawable = image.header_readable && image.tracks.length > 0;
-      if (drawable) {
-        const draw = () => {
-          if (item.open && body.childElementCount === 0) {
-            body.append(drawImage(image, tip));
-          } else if (!item.open) {
-            body.replaceChildren();
-            tip.hidden = true;
-          }
-        };
-        item.addEventListener('toggle', draw);
-        if (first === null ||
-            (first.image.disk !== 'Disk A' && image.disk === 'Disk A' &&
-             first.file === file)) {
-          first = {item, image, file, draw};
-        }
+      const summary =
+          summaryText(image, facts.get(image), fileIndex, shown.length);
+      const {item, draw} = imageItem(image, summary, tip);
+      if (draw !== undefined &&
+          (first === null ||
+           (first.image.disk !== 'Disk A' && image.disk === 'Disk A' &&
+            first.file === file))) {
+        first = {item, image, file, draw};
       }
       section.append(item);
     }
@@ -697,4 +733,42 @@ export function showMaps(container, files) {
     first.draw();
   }
   return true;
+}
+
+// The part of the list for the file `fileIndex` of `fileCount`, headed by
+// its name where there are several.
+function fileSection(file, fileIndex, fileCount) {
+  const section = html('div', {class: 'map-file', 'data-map-file': fileIndex});
+  if (fileCount > 1) {
+    // An archive's member is named after the archive.
+    const title = file.member ? `${file.path.text}: ${nameText(file.member)}` :
+                                file.path.text;
+    section.append(html('h3', {}, title));
+  }
+  return section;
+}
+
+// An image's entry in the list, `item`: a <details> headed by `summary`,
+// which draws the image's map while it is open, and `draw`, which draws or
+// drops it as the item is open or not (undefined for an image without a
+// map: its header unreadable, or no track located).
+function imageItem(image, summary, tip) {
+  const item = html('details', {
+    class: 'map-image',
+    'data-map-image': image.index,
+    name: 'map-image',
+  });
+  const body = html('div', {class: 'map-body'});
+  item.append(html('summary', {}, summary), body);
+  if (!image.header_readable || image.tracks.length === 0) return {item};
+  const draw = () => {
+    if (item.open && body.childElementCount === 0) {
+      body.append(drawImage(image, tip));
+    } else if (!item.open) {
+      body.replaceChildren();
+      tip.hidden = true;
+    }
+  };
+  item.addEventListener('toggle', draw);
+  return {item, draw};
 }

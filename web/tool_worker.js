@@ -8,10 +8,11 @@
 // same with libarchive, is fetched when the first archive is met, which the
 // module itself tells by the command line's rule.  Each run is a fresh
 // instance of a module, its main run with callMain, the instance let go of
-// once its output and files are taken.  The file is read once, here, and every instance's file
-// system holds that one array as the file's contents, not a copy of it.
-// Standard output and standard error are devices that keep each write
-// whole.  Nothing is sent anywhere: the only requests are for the modules.
+// once its output and files are taken.  The file is read once, here, and
+// every instance's file system holds that one array as the file's
+// contents, not a copy of it.  Standard output and standard error are
+// devices that keep each write whole.  Nothing is sent anywhere: the only
+// requests are for the modules.
 //
 // Messages.  In: {id, name, file} (a Blob or File) or {id, name, bytes} (a
 // Uint8Array, handed over).  Out, for that id, in this order: {step}
@@ -196,8 +197,18 @@ async function examine(id, name, bytes, first) {
   post({info}, buffersOf(info));
 
   post({step: 'cut'});
+  const cut = await runCut(fresh(), name, operand);
+  post({cut}, [...buffersOf(cut), ...cut.files.map((f) => f.bytes.buffer)]);
+  post({done: true});
+}
+
+// Runs d88cut on the file in `readied` (a promise of ready) from /out,
+// where the file is a link to /in's.  Returns what runTool does, with
+// files, [{name, bytes}], for the files it left that are not links, in
+// place of collected.
+async function runCut(readied, name, operand) {
   const cut = await runTool(
-      fresh(), ['d88cut', operand],
+      readied, ['d88cut', operand],
       (FS) => {
         FS.mkdir('/out');
         FS.symlink(`/in/${name}`, `/out/${name}`);
@@ -212,10 +223,7 @@ async function examine(id, name, bytes, first) {
                        })));
   const files = cut.collected;
   delete cut.collected;
-  post(
-      {cut: {...cut, files}},
-      [...buffersOf(cut), ...files.map((f) => f.bytes.buffer)]);
-  post({done: true});
+  return {...cut, files};
 }
 
 // One file at a time, in the order they came: a file is read only when the

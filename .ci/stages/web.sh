@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # web: the web page in headless Chromium.  Builds the web page with
 # Emscripten in build-web/ (libarchive and its compression libraries from
 # Debian's source packages, unpacked in build-debian-sources/) and its
