@@ -42,7 +42,7 @@ struct FormatLoaders;
 
 struct FormatDescription {
   ImageFormat format;
-  const char* name;    // as reports name it: "D88", "raw 2D", "HFE"
+  const char* name;    // as reports name it: "D88", "raw 2D", "ImageDisk"
   const char* called;  // in a sentence: "a D88 file", "a raw 2D image"
   // The endings of the format's files, lower case with the dot, ended by a
   // null: an archive member whose name ends in one of them (any case) is a

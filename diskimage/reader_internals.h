@@ -130,9 +130,10 @@ struct ReaderInternals {
                                   std::vector<IndexedRecord>* records,
                                   const std::vector<int64_t>& filled);
 
-  // HFE (format_hfe.cc).  Its header into the reader's (false when the
-  // decoding stops at it), the walk that decodes every cylinder, and the
-  // records of one decoded cylinder.
+  // HFE (format_hfe.cc).  SelectHfeImage reads the header (ReadHfeHeader:
+  // false when the decoding stops at it) and decodes every cylinder of the
+  // track list (DecodeHfeCylinders); HfeData gives the decoded sectors'
+  // data that the records' data positions index.
   static bool ListHfeImage(D88Reader* reader);
   static bool SelectHfeImage(D88Reader* reader, int index);
   static bool LoadHfeTrack(D88Reader* reader, int track);
