@@ -10,6 +10,8 @@
 //   disk_a.imd          an ImageDisk Disk A whose sectors R 13 to 16 of
 //                       every track hold one byte value (stored compressed)
 //   disk_a_imd_twin.d88 the D88 file of the same sectors
+//   dd_16x256.hfe       an HFE v1 file of 80 cylinders x 2 sides x 16 x 256
+//                       MFM sectors at 250 kbit/s, for the decoding figure
 //   empty.d88           no bytes, for the start-up figure
 //
 // A standard 2D image is 688 + 80 x 16 x (16 + 256) = 348,848 bytes: the
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "testutil/d88_builder.h"
+#include "testutil/hfe_builder.h"
 #include "testutil/imd_builder.h"
 
 namespace {
@@ -85,7 +88,13 @@ int main(int argc, char** argv) {
   }
   const std::string imd = d88test::ImageDisk(imd_a);
   const std::string imd_twin = imd_a.Build();
+  ImageBuilder dd;
+  for (int track = 0; track < 160; ++track) {
+    dd.SetTrack(track, d88test::StandardTrack(6, track));
+  }
+  const std::string hfe = d88test::BuildHfe(d88test::HfeFromImage(dd));
   bool ok = Write(dir, "empty.d88", {});
+  ok = ok && Write(dir, "dd_16x256.hfe", {&hfe});
   ok = ok && Write(dir, "disk_a.imd", {&imd});
   ok = ok && Write(dir, "disk_a_imd_twin.d88", {&imd_twin});
   for (int count : {1, 8, 64}) {

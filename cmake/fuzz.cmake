@@ -32,7 +32,8 @@ set_source_files_properties(d88info/json_report.cc PROPERTIES
 # The harnesses and the model are left without coverage instrumentation:
 # their checks would only add paths that say nothing about the code under
 # test.
-add_library(d88fuzz_check STATIC fuzz/d88_model.cc fuzz/reader_check.cc
+add_library(d88fuzz_check STATIC fuzz/d88_model.cc fuzz/hfe_check.cc
+  fuzz/reader_check.cc
   fuzz/x1_model.cc fuzz/x1_check.cc)
 target_include_directories(d88fuzz_check PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(d88fuzz_check PRIVATE ${d88cut_fuzz_sanitizers})

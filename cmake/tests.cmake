@@ -55,6 +55,7 @@ endif()
 add_executable(d88cut_tests
   diskimage/d88_reader_accessors_test.cc
   diskimage/d88_reader_cost_test.cc
+  diskimage/d88_reader_hfe_test.cc
   diskimage/d88_reader_hostile_test.cc
   diskimage/d88_reader_image_disk_test.cc
   diskimage/d88_reader_index_test.cc
@@ -90,13 +91,15 @@ target_compile_definitions(d88cut_tests PRIVATE
   D88CUT_LIBARCHIVE_MISSING=$<BOOL:${D88CUT_TEST_LIBARCHIVE_MISSING}>
   D88CUT_MAKES_ARCHIVES=$<NOT:$<BOOL:${WIN32}>>)
 add_dependencies(d88cut_tests d88cut d88info)
-# ImageDisk files of other writers and readers: Debian's libdsk-utils and
-# mame-tools, run natively, also by the tests of a Linux cross-build
-# (their tests skip where a program is missing; CI installs both).
+# ImageDisk and HFE files of other writers and readers: Debian's
+# libdsk-utils and mame-tools, run natively, also by the tests of a Linux
+# cross-build (their tests skip where a program is missing; CI installs
+# both).
 if(NOT WIN32)
   find_program(D88CUT_DSKTRANS dsktrans NO_CMAKE_FIND_ROOT_PATH)
   find_program(D88CUT_FLOPTOOL floptool NO_CMAKE_FIND_ROOT_PATH)
-  target_sources(d88cut_tests PRIVATE tool/imagedisk_interop_test.cc)
+  target_sources(d88cut_tests PRIVATE tool/imagedisk_interop_test.cc
+    tool/hfe_interop_test.cc)
   foreach(program DSKTRANS FLOPTOOL)
     set(path "${D88CUT_${program}}")
     if(NOT path)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// d88info: shows what D88 files (raw 2D and ImageDisk images too) hold, as
-// d88cut sees them, without writing anything.  For each file: its size and
-// format; for each image listed: where it lies, its header fields, its boot
+// d88info: shows what D88 files (raw 2D, ImageDisk and HFE images too)
+// hold, as d88cut sees them, without writing anything.  For each file: its size
+// and format; for each image listed: where it lies, its header fields, its boot
 // label and which disk that makes it, the boot program of an X1 boot record,
 // the tracks present, their deleted-data sectors, the files of a Hu-BASIC
 // disk, the cuts of a Disk A and whether each reads in full, and every place
@@ -32,12 +32,12 @@ namespace {
 
 const char kUsage[] = "Usage: d88info [--json] FILE...\n";
 const char kHelp[] =
-    "Shows what each FILE, a D88 file, a raw 2D image or an ImageDisk file,\n"
-    "holds, as d88cut sees it: its images, their header fields, boot labels\n"
-    "and tracks, the sectors the dump marks as deleted or unreadable, the\n"
-    "boot program of an X1 disk and the files of a Hu-BASIC disk, whether\n"
-    "the six pieces of a Disk A read in full, and where an image departs\n"
-    "from its own usual layout.\n"
+    "Shows what each FILE, a D88 file, a raw 2D image, an ImageDisk file or\n"
+    "an HFE file, holds, as d88cut sees it: its images, their header\n"
+    "fields, boot labels and tracks, the sectors the dump marks as deleted or\n"
+    "unreadable, the boot program of an X1 disk and the files of a Hu-BASIC\n"
+    "disk, whether the six pieces of a Disk A read in full, and where an\n"
+    "image departs from its own usual layout.\n"
     "An archive (zip, LZH, 7z, tar) is shown member by member.\n"
     "Writes nothing but the report.\n"
     "\n"

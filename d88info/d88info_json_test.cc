@@ -73,15 +73,23 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
 
   const json doc = json::parse(out.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
-  EXPECT_EQ(doc["format_version"], 6);
+  EXPECT_EQ(doc["format_version"], 7);
   EXPECT_EQ(doc["input_formats"], json::parse(R"js([
               {"name": "D88", "called": "a D88 file", "name_ends_in": null,
-               "size": null, "starts_with": null},
+               "size": null, "starts_with": null, "signatures": []},
               {"name": "raw 2D", "called": "a raw 2D image",
-               "name_ends_in": ".2d", "size": 327680, "starts_with": null},
+               "name_ends_in": ".2d", "size": 327680, "starts_with": null,
+               "signatures": []},
               {"name": "ImageDisk", "called": "an ImageDisk file",
                "name_ends_in": ".imd", "size": null,
-               "starts_with": {"text": "IMD ", "hex": "494D4420"}}])js"));
+               "starts_with": {"text": "IMD ", "hex": "494D4420"},
+               "signatures": [{"text": "IMD ", "hex": "494D4420"}]},
+              {"name": "HFE", "called": "an HFE file",
+               "name_ends_in": ".hfe", "size": null,
+               "starts_with": {"text": "HXCPICFE", "hex": "4858435049434645"},
+               "signatures": [{"text": "HXCPICFE", "hex": "4858435049434645"},
+                              {"text": "HXCHFEV3",
+                               "hex": "4858434846455633"}]}])js"));
   ASSERT_EQ(doc["files"].size(), 2u);
   const json& file = doc["files"][0];
   EXPECT_EQ(file["path"], json({{"text", "in.d88"}, {"hex", "696E2E643838"}}));
@@ -411,7 +419,7 @@ TEST(D88InfoJsonTest, SectorFitsCountsAndAbsentTracks) {
       d88test::Run(D88INFO_BINARY, {"d88info", "--json", "in.d88"}, dir.path());
   const json doc = json::parse(out.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
-  EXPECT_EQ(doc["format_version"], 6);
+  EXPECT_EQ(doc["format_version"], 7);
   const json& images = doc["files"][0]["images"];
   ASSERT_EQ(images.size(), 2u);
 

@@ -11,6 +11,7 @@
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
 #include "testutil/d88_builder.h"
+#include "testutil/hfe_builder.h"
 #include "testutil/imd_builder.h"
 #include "testutil/test_files.h"
 
@@ -624,6 +625,135 @@ TEST_F(D88InfoLayoutTest, ImageDiskRecordsThatAreNotRead) {
         << result.out;
     // The only finding.
     EXPECT_EQ(result.out.find("unusual: "), result.out.rfind("unusual: "))
+        << result.out;
+  }
+}
+
+// An HFE file shows its header fields, and what its tracks decode to as a
+// D88 file's dump would: FM and MFM tracks, deleted and unreadable sectors.
+TEST_F(D88InfoLayoutTest, HfeFiles) {
+  ImageBuilder disk = ImageBuilder::Standard2D(8);
+  disk.SetBootLabel(d88test::kDiskALabelBytes);
+  disk.Track(68)[3].status = 0xB0;   // inside PROG2
+  disk.Track(45)[0].deleted = 0x10;  // OPMDRV
+  d88test::HfeDisk hfe = d88test::HfeFromImage(disk, 3);
+  // Track 1, the first of its side, in FM, on a track long enough for it.
+  hfe.tracks[1].fm = true;
+  hfe.tracks[1].cells = 200000;
+  hfe.single_step = 0x00;
+  const std::string bytes = d88test::BuildHfe(hfe);
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "disk.hfe", bytes));
+  const RunResult result =
+      d88test::Run(D88INFO_BINARY, {"d88info", "disk.hfe"}, dir_.path());
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.err, "");
+  const std::string size = std::to_string(bytes.size());
+  EXPECT_EQ(
+      result.out,
+      "file: disk.hfe\n"
+      "file size: " +
+          size +
+          "\n"
+          "format: HFE\n"
+          "images: 1\n"
+          "\n"
+          "image 0\n"
+          "  offset: 0\n"
+          "  disk size: " +
+          size +
+          "\n"
+          "  media type: 0x00 (2D)\n"
+          "  write protect: 0x00 (off)\n"
+          "  name: \"\"\n"
+          "  hfe: version 3, revision 0, 40 cylinders, 2 sides, 250 kbit/s, "
+          "interface mode 0x00, encoding 0x00, double step, write allowed "
+          "0xFF\n"
+          "  boot label: \"MOLUVINE:X1  Sys\"\n"
+          "  disk: Disk A\n"
+          "  track 0: 16 sectors, R 1-16, N 1\n"
+          "  track 1: 16 sectors, R 1-16, N 1, FM\n"
+          "  tracks 2-79: 16 sectors, R 1-16, N 1\n"
+          "  deleted data: track 45: R 1\n"
+          "  cut PROG1: reads, 14080 bytes from track 0 (C0 H0) R2\n"
+          "  cut PROG2: reads, 12288 bytes from track 67 (C33 H1) R5; holds 1 "
+          "unreadable sector: track 68 (C34 H0) R4, data CRC error (0xB0)\n"
+          "  cut OPMDRV: reads, 2048 bytes from track 45 (C22 H1) R1\n"
+          "  cut NORMAL: reads, 36864 bytes from track 3 (C1 H1) R9\n"
+          "  cut SASURAI: reads, 12288 bytes from track 42 (C21 H0) R1\n"
+          "  cut POCO: reads, 34816 bytes from track 70 (C35 H0) R5\n"
+          "  unusual: image 0 track 68: unreadable sector R4: data CRC error "
+          "(0xB0)\n");
+
+  const RunResult json = d88test::Run(
+      D88INFO_BINARY, {"d88info", "--json", "disk.hfe"}, dir_.path());
+  EXPECT_EQ(json.exit_status, 0);
+  const nlohmann::json doc = nlohmann::json::parse(json.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded());
+  const nlohmann::json& file = doc["files"][0];
+  EXPECT_EQ(file["format"], "HFE");
+  const nlohmann::json& image = file["images"][0];
+  EXPECT_EQ(image["hfe"], nlohmann::json::parse(R"js(
+      {"version": 3, "revision": 0, "cylinders": 40, "sides": 2,
+       "bit_rate": 250, "rpm": 0, "interface_mode": 0, "encoding": 0,
+       "write_allowed": 255, "step": 0, "track_list_block": 1,
+       "double_step": true})js"));
+  EXPECT_EQ(image["tracks"][1]["shape"]["density"], "FM");
+  EXPECT_EQ(image["tracks"].size(), 80u);
+}
+
+// Where an HFE file's decoding stops before its track list's end, d88info
+// says where and why; the tracks before are reported as usual.
+TEST_F(D88InfoLayoutTest, HfeFilesThatAreNotReadToTheirEnd) {
+  d88test::HfeDisk hfe;
+  for (int t = 0; t < 4; ++t) {
+    for (int r = 1; r <= 16; ++r) {
+      d88test::HfeSector s;
+      s.c = static_cast<uint8_t>(t / 2);
+      s.h = static_cast<uint8_t>(t % 2);
+      s.r = static_cast<uint8_t>(r);
+      s.data = d88test::PatternData(3, t, r, 256);
+      hfe.tracks[t].sectors.push_back(s);
+    }
+  }
+  const std::string whole = d88test::BuildHfe(hfe);
+  // Cylinder 1's data from byte 1024 + 49 * 512 = 26112.
+  std::string past = whole;
+  past[512 + 5] = '\x7F';
+  std::string sides = whole;
+  sides[10] = 3;
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::string tracks;
+    std::string finding;
+  };
+  const std::vector<Case> cases = {
+      {"cylinder 1 past the end", past, "tracks 0-1: 16 sectors, R 1-16, N 1",
+       "image 0 track 2: the track list entry of cylinder 1 (byte 516) puts "
+       "its data past the file's end: it and the cylinders after it are not "
+       "read"},
+      {"cut inside cylinder 1", whole.substr(0, 26112 + 20000),
+       "tracks 0-1: 16 sectors, R 1-16, N 1",
+       "image 0 track 2: the file ends at byte 46112, inside the data of "
+       "cylinder 1: its tracks are read up to there"},
+      {"three sides", sides, "tracks: none",
+       "image 0: the HFE header's side count is not 1 or 2: no track is "
+       "read"},
+      {"the header cut", whole.substr(0, 16), "tracks: none",
+       "image 0: the file ends at byte 16, inside the HFE header: no track "
+       "is read"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    ASSERT_TRUE(d88test::WriteFile(dir_ / "bad.hfe", test.bytes));
+    const RunResult result =
+        d88test::Run(D88INFO_BINARY, {"d88info", "bad.hfe"}, dir_.path());
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("\n  " + test.tracks + "\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("\n  unusual: " + test.finding + "\n"),
+              std::string::npos)
         << result.out;
   }
 }

@@ -427,12 +427,13 @@ TEST_F(D88InfoTest, CommandLines) {
   };
   const std::string help =
       usage +
-      "Shows what each FILE, a D88 file, a raw 2D image or an ImageDisk file,\n"
-      "holds, as d88cut sees it: its images, their header fields, boot labels\n"
-      "and tracks, the sectors the dump marks as deleted or unreadable, the\n"
-      "boot program of an X1 disk and the files of a Hu-BASIC disk, whether\n"
-      "the six pieces of a Disk A read in full, and where an image departs\n"
-      "from its own usual layout.\n"
+      "Shows what each FILE, a D88 file, a raw 2D image, an ImageDisk file or\n"
+      "an HFE file, holds, as d88cut sees it: its images, their header\n"
+      "fields, boot labels and tracks, the sectors the dump marks as deleted "
+      "or\n"
+      "unreadable, the boot program of an X1 disk and the files of a Hu-BASIC\n"
+      "disk, whether the six pieces of a Disk A read in full, and where an\n"
+      "image departs from its own usual layout.\n"
       "An archive (zip, LZH, 7z, tar) is shown member by member.\n"
       "Writes nothing but the report.\n"
       "\n"

@@ -138,6 +138,10 @@ struct ImageSurvey {
   std::string name;  // up to 16 bytes
   diskimage::ImageFormat format;
   std::string comment;  // an ImageDisk image's header text
+  // An HFE image's header and where its decoding stopped (version 0 and
+  // stop kNone for the other formats).
+  diskimage::HfeHeader hfe;
+  diskimage::HfeEnd hfe_end;
   int table_length;
   BootRecord boot;
   int boot_got;       // bytes of a short boot record

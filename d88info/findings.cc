@@ -320,6 +320,71 @@ bool RecordsNotRead(const diskimage::ImageDiskEnd& end, Finding* finding) {
   return true;
 }
 
+// What an HFE file's decoding stopped at, and what it left unread.
+std::string HfeStopText(const diskimage::HfeEnd& end) {
+  using diskimage::HfeStop;
+  const long long at = end.offset;
+  const int cylinder = end.track / 2;
+  switch (end.stop) {
+    case HfeStop::kNone:
+    case HfeStop::kEndOfTracks:
+      break;
+    case HfeStop::kHeaderCut:
+      return Printf(
+          "the file ends at byte %lld, inside the HFE header: no "
+          "track is read",
+          at);
+    case HfeStop::kBadSides:
+      return "the HFE header's side count is not 1 or 2: no track is read";
+    case HfeStop::kTrackListCut:
+      return Printf(
+          "the file ends inside the track list, at the entry of "
+          "cylinder %d (byte %lld): it and the cylinders after it "
+          "are not read",
+          cylinder, at);
+    case HfeStop::kTrackPastEnd:
+      return Printf(
+          "the track list entry of cylinder %d (byte %lld) puts "
+          "its data past the file's end: it and the cylinders "
+          "after it are not read",
+          cylinder, at);
+    case HfeStop::kTrackCut:
+      return Printf(
+          "the file ends at byte %lld, inside the data of "
+          "cylinder %d: its tracks are read up to there",
+          at, cylinder);
+    case HfeStop::kTooManyCylinders:
+      return Printf(
+          "the track list names cylinders past %d: they are not "
+          "read",
+          diskimage::kTrackCount / 2 - 1);
+    case HfeStop::kDataLimit:
+      return Printf(
+          "the sectors' data pass %d bytes at track index %d: it "
+          "and the tracks after it are not read",
+          diskimage::kHfeMaxData, end.track);
+    case HfeStop::kRecordLimit:
+      return Printf(
+          "the records pass %d at track index %d: its first are read, the "
+          "tracks after it are not",
+          diskimage::kMaxIndexedRecords, end.track);
+  }
+  return "";
+}
+
+// Where an HFE file's decoding stopped before its track list's end.
+bool HfeNotRead(const diskimage::HfeEnd& end, Finding* finding) {
+  if (end.stop == diskimage::HfeStop::kNone ||
+      end.stop == diskimage::HfeStop::kEndOfTracks) {
+    return false;
+  }
+  finding->what = HfeStopText(end);
+  if (end.track >= 0 && end.track < diskimage::kTrackCount) {
+    finding->tracks = {end.track};
+  }
+  return true;
+}
+
 // A media type that tracks of a high-density size contradict.
 void CheckMediaType(const TrackShape* usual, ImageSurvey* image) {
   if (usual == nullptr || usual->min_n != usual->max_n ||
@@ -407,21 +472,24 @@ void FindImageFindings(std::vector<TrackItem> items,
                        const diskimage::ImageDiskEnd& records_end,
                        bool last_image, int64_t file_size, ImageSurvey* image) {
   const bool image_disk = image->format == diskimage::ImageFormat::kImageDisk;
+  // An HFE image is the one whose decoding has an end.
+  const bool hfe = image->hfe_end.stop != diskimage::HfeStop::kNone;
   const SideEnds ends = EndsOfSides(image->tracks);
   const TrackShape* usual = UsualShape(image->tracks, ends);
   image->has_usual = usual != nullptr;
   if (usual != nullptr) image->usual = *usual;
   CheckShapes(image->tracks, ends, usual, &items);
   CheckAbsentTracks(image->tracks, ends, image->table_length, &items);
-  // Where an ImageDisk file's records stop before its end.
   Finding not_read = {FindingKind::kRecordsNotRead, {}, ""};
-  const bool stopped = image_disk && RecordsNotRead(records_end, &not_read);
+  // Where an ImageDisk file's records, or an HFE file's decoding, stop.
+  const bool stopped = image_disk ? RecordsNotRead(records_end, &not_read)
+                                  : HfeNotRead(image->hfe_end, &not_read);
   if (stopped && !not_read.tracks.empty()) {
     items.push_back({not_read.tracks[0], not_read.kind, not_read.what});
   }
   image->findings = Fold(std::move(items));
   if (stopped && not_read.tracks.empty()) image->findings.push_back(not_read);
-  if (!image_disk) {
+  if (!image_disk && !hfe) {
     CheckMediaType(usual, image);
     CheckDiskSizePastTrack(image);
   }

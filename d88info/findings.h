@@ -26,12 +26,13 @@ void CheckRecords(const TrackSurvey& track,
 // Fills image->findings from the tracks and header fields of *image and the
 // findings of its tracks' records in `items`: tracks unlike the usual shape,
 // absent tracks and, for an ImageDisk image, the record where `records_end`
-// says its walk stopped are added to them, and all are folded, one Finding
+// says its walk stopped (for an HFE image, where image->hfe_end says its
+// decoding stopped) are added to them, and all are folded, one Finding
 // for each kind and text; then the findings of the image as a whole follow:
 // such a record that names no track in range, the media type, the disk
-// size after the last track (neither for an ImageDisk image, whose media
-// type the reader derives and whose size is its file's), and, for the last
-// image of a file of `file_size` bytes, where the file ends.
+// size after the last track (neither for an ImageDisk or HFE image, whose
+// media type the reader derives and whose size is its file's), and, for the
+// last image of a file of `file_size` bytes, where the file ends.
 void FindImageFindings(std::vector<TrackItem> items,
                        const diskimage::ImageDiskEnd& records_end,
                        bool last_image, int64_t file_size, ImageSurvey* image);

@@ -2,6 +2,7 @@
 #include "d88info/json_report.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,10 @@ namespace {
 // cut's pieces, 3 the boot program and the files of a Hu-BASIC disk, 4 the
 // text of names in Shift_JIS, 5 that of the boot program's and the files'
 // names, 6 each sector's nominal length and whether its data is short or
-// long, and each image's absent tracks and counts.  A document without the
-// field is of version 1.
-constexpr int kFormatVersion = 6;
+// long, and each image's absent tracks and counts, 7 the HFE format, an HFE
+// image's header fields and each input format's signatures.  A document
+// without the field is of version 1.
+constexpr int kFormatVersion = 7;
 
 // Takes what a UTF-8 check writes out.
 struct Discard {
@@ -480,12 +482,59 @@ void JsonReport::InputFormat(diskimage::ImageFormat format) {
   } else {
     writer_.Null();
   }
+  // The first of the format's signatures, then all of them: any one of
+  // them as the file's first bytes picks the format.
+  const char* const* signatures = described.signatures;
   Key("starts_with");
-  if (described.starts_with != nullptr) {
-    Bytes(described.starts_with);
+  if (signatures != nullptr) {
+    Bytes(signatures[0]);
   } else {
     writer_.Null();
   }
+  Key("signatures");
+  writer_.StartArray();
+  for (; signatures != nullptr && *signatures != nullptr; ++signatures) {
+    Bytes(*signatures);
+  }
+  writer_.EndArray();
+  writer_.EndObject();
+}
+
+// The fields of one format alone: an ImageDisk image's comment, an HFE
+// image's header.
+void JsonReport::FormatFields(const ImageSurvey& image) {
+  if (image.format == diskimage::ImageFormat::kImageDisk) {
+    Key("comment");
+    Bytes(image.comment);
+  }
+  if (image.hfe.version != 0) {
+    Key("hfe");
+    HfeHeaderOf(image.hfe);
+  }
+}
+
+// The header fields of an HFE file, as it gives them.
+void JsonReport::HfeHeaderOf(const diskimage::HfeHeader& h) {
+  writer_.StartObject();
+  const std::pair<const char*, int> fields[] = {
+      {"version", h.version},
+      {"revision", h.revision},
+      {"cylinders", h.cylinders},
+      {"sides", h.sides},
+      {"bit_rate", h.bit_rate},
+      {"rpm", h.rpm},
+      {"interface_mode", h.interface_mode},
+      {"encoding", h.encoding},
+      {"write_allowed", h.write_allowed},
+      {"step", h.step},
+      {"track_list_block", h.track_list_block},
+  };
+  for (const auto& field : fields) {
+    writer_.Plain(field.first, std::strlen(field.first));
+    writer_.Int(field.second);
+  }
+  Key("double_step");
+  writer_.Bool(h.step == 0x00);
   writer_.EndObject();
 }
 
@@ -592,10 +641,7 @@ void JsonReport::ImageHeader(const ImageSurvey& image) {
   writer_.Bool(image.write_protect == diskimage::kWriteProtected);
   Key("name");
   Bytes(image.name, true);
-  if (image.format == diskimage::ImageFormat::kImageDisk) {
-    Key("comment");
-    Bytes(image.comment);
-  }
+  FormatFields(image);
   Key("track_table_entries");
   writer_.Int(image.table_length);
 }

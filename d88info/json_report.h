@@ -98,6 +98,8 @@ class JsonReport {
   void Pieces(const std::vector<diskimage::SpanPiece>& pieces, bool bytes);
   void BootRecordOf(const ImageSurvey& image);
   void BootProgramOf(const BootProgram& program);
+  void FormatFields(const ImageSurvey& image);
+  void HfeHeaderOf(const diskimage::HfeHeader& header);
   void HuFileOf(const HuFile& file);
   void HuDate(const std::string& bytes);
   void HuClusters(const HuFile& file);

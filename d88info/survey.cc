@@ -74,6 +74,8 @@ void Survey::SurveyHeader(int index, ImageSurvey* image) {
   image->name = g_reader.GetImageName();
   image->format = g_reader.GetFormat();
   image->comment = g_reader.GetImageComment();
+  image->hfe = g_reader.GetHfeHeader();
+  image->hfe_end = g_reader.GetHfeEnd();
   image->table_length = g_reader.GetTrackTableLength();
 }
 

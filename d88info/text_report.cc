@@ -117,6 +117,16 @@ void PutFinding(int image, const Finding& finding) {
   std::printf(": %s\n", finding.what.c_str());
 }
 
+// The header fields of an HFE file, on one line.
+void PutHfeHeader(const diskimage::HfeHeader& h) {
+  std::printf(
+      "  hfe: version %d, revision %d, %d cylinders, %d sides, %d kbit/s, "
+      "interface mode 0x%02X, encoding 0x%02X, %s step, write allowed "
+      "0x%02X\n",
+      h.version, h.revision, h.cylinders, h.sides, h.bit_rate, h.interface_mode,
+      h.encoding, h.step == 0x00 ? "double" : "single", h.write_allowed);
+}
+
 }  // namespace
 
 void TextReport::PutText(const std::string& field) {
@@ -205,6 +215,7 @@ void TextReport::Image(const ImageSurvey& image) {
   if (image.format == diskimage::ImageFormat::kImageDisk) {
     std::printf("  comment: \"%s\"\n", Escaped(image.comment).c_str());
   }
+  if (image.hfe.version != 0) PutHfeHeader(image.hfe);
   if (image.format == diskimage::ImageFormat::kD88 &&
       image.table_length != diskimage::kTrackCount) {
     std::printf("  track table: %d entries\n", image.table_length);

@@ -89,11 +89,17 @@ bool ReaderInternals::Picks(D88Reader* reader, const FormatDescription& format,
     return false;
   }
   if (format.size >= 0 && reader->file_size_ != format.size) return false;
-  if (format.starts_with == nullptr) return true;
-  const int size = static_cast<int>(std::strlen(format.starts_with));
-  return Fetch(reader, 0, size, size, -1) == size &&
-         std::memcmp(Window(reader, 0), format.starts_with,
-                     static_cast<size_t>(size)) == 0;
+  if (format.signatures == nullptr) return true;
+  for (const char* const* signature = format.signatures; *signature != nullptr;
+       ++signature) {
+    const int size = static_cast<int>(std::strlen(*signature));
+    if (Fetch(reader, 0, size, size, -1) == size &&
+        std::memcmp(Window(reader, 0), *signature, static_cast<size_t>(size)) ==
+            0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 const FormatDescription& ReaderInternals::PickFormat(D88Reader* reader,
@@ -103,7 +109,7 @@ const FormatDescription& ReaderInternals::PickFormat(D88Reader* reader,
   for (int i = 0; i < FormatCount(); ++i) {
     const FormatDescription& format = FormatAt(i);
     if (format.picked_by_ending == nullptr && format.size < 0 &&
-        format.starts_with == nullptr) {
+        format.signatures == nullptr) {
       if (fallback == nullptr) fallback = &format;
     } else if (Picks(reader, format, name)) {
       return format;
@@ -129,6 +135,8 @@ bool D88Reader::SelectImage(int index) {
   image_name_[0] = '\0';
   image_comment_.clear();
   image_disk_end_ = {ImageDiskStop::kNone, -1, -1, -1, -1};
+  hfe_header_ = kNoHfeHeader;
+  hfe_end_ = kNoHfeEnd;
   if (index < 0 || index >= image_count_) return false;
   const FormatDescription* format = FindFormat(format_);
   return format != nullptr && format->loaders->select_image(this, index);
@@ -299,8 +307,8 @@ int64_t D88Reader::ListTrack(int track, SectorRecord* dest, int max_records,
     if (!ReaderInternals::Step(this, &walk, record, &data_pos)) break;
     ++walked;
   }
-  // An ImageDisk track ends where its record does, whatever its sectors'
-  // sizes say.
+  // An ImageDisk track ends where its record does, an HFE track where its
+  // cylinder's blocks do, whatever its sectors' sizes say.
   const int64_t last =
       FindFormat(image_format_)->loaders->track_ends_with_record
           ? tracks_[track].resume

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// D88Reader: read-only access to a D88 disk-image file, a raw 2D image or
-// an ImageDisk file.
+// D88Reader: read-only access to a D88 disk-image file, a raw 2D image, an
+// ImageDisk file or an HFE file.
 //
 // A D88 file holds one or more floppy-disk images stored back to back.  Each
 // image starts with a 688-byte header:
@@ -31,12 +31,13 @@
 // describes each): a file whose name ends in ".2d" (any case: ".2d", ".2D")
 // and whose size is exactly 327,680 bytes is a raw 2D image; a file whose
 // name ends in ".imd" (any case) and whose first four bytes are "IMD " is an
-// ImageDisk file; every other file (a ".2d" of another size, a 327,680-byte
-// file named ".d88", "disk.2d.d88", a ".imd" that starts otherwise) is read
-// as D88.  A raw 2D image has no header: it is one
-// image of 40 cylinders x 2 heads x 16 sectors of 256 bytes, track index
-// t = cylinder * 2 + head holding sectors R 1 to 16 (N 1, C = t / 2,
-// H = t % 2) in that order, sector R of track t at byte
+// ImageDisk file; a file whose name ends in ".hfe" (any case) and whose
+// first eight bytes are "HXCPICFE" or "HXCHFEV3" is an HFE file; every
+// other file (a ".2d" of another size, a 327,680-byte file named ".d88",
+// "disk.2d.d88", a ".imd" or ".hfe" that starts otherwise) is read as D88.  A
+// raw 2D image has no header: it is one image of 40 cylinders x 2 heads x 16
+// sectors of 256 bytes, track index t = cylinder * 2 + head holding sectors R 1
+// to 16 (N 1, C = t / 2, H = t % 2) in that order, sector R of track t at byte
 // ((t * 16) + R - 1) * 256; empty name, media type 0x00, write-protect 0,
 // disk size 327,680, every sector's status normal.  Tracks 80 to 163 are
 // absent.
@@ -77,6 +78,59 @@
 // is anything after them (GetImageDiskEnd says which and where); the
 // tracks before them are served.
 //
+// A file whose name ends in ".hfe" (any case) and whose first eight bytes
+// are "HXCPICFE" (version 1) or "HXCHFEV3" (version 3) is an HFE file: the
+// flux cells of each track, which the reader decodes into sectors.  Its
+// first 512 bytes are the header (little-endian):
+//
+//   offset  size  field
+//        0     8  signature
+//        8     1  format revision
+//        9     1  cylinders in the file
+//       10     1  sides: 1 or 2
+//       11     1  track encoding the writer meant (0 ISO MFM, 2 ISO FM, ...)
+//       12     2  bit rate in kbit/s (250 for a 2D or 2DD disk, 500 2HD)
+//       14     2  rotation speed (not used)
+//       16     1  interface mode of the emulated drive
+//       18     2  block (of 512 bytes) of the track list
+//       20     1  write allowed: 0x00 write-protected, 0xFF writable
+//       21     1  step: 0xFF single, 0x00 double
+//
+// The track list holds one 4-byte entry per cylinder: the block where its
+// data starts (2 bytes) and the bytes of both sides (2 bytes).  The data is
+// 512-byte blocks, bytes 0-255 of each for side 0 and 256-511 for side 1,
+// up to half the entry's bytes a side; each byte is 8 cells, the least
+// significant bit first, a 1 a flux transition; a side's track is one
+// revolution from the index and loops.  In a version 3 file a byte that
+// reads 0xF0 to 0xFF with its bits in time order is an opcode (0xF0
+// nothing, 0xF1 the index, 0xF2 a bit rate, 0xF3 cells to skip, 0xF4
+// random cells; the others are skipped); a run of random cells is
+// unreadable.  FM is held at two cells per FM cell, as writers store it,
+// or at one.
+//
+// It is one image: track index cylinder * 2 + side (cylinders 0 to 81).  A
+// track's records are the sectors whose ID its cells hold, in the order
+// they pass the head from the index (a sector that runs past the last cell
+// goes on from the first); the ID gives C H R N, the record holds the data
+// field's 128 << N bytes, the sector count is the track's records, the
+// density 0x40 for an ID in FM.  Status 0x00 for a good sector, also one
+// with a deleted data mark (0xF8 or 0xF9), whose deleted mark is 0x10;
+// 0xA0 when the ID's CRC fails, 0xB0 when the data field's does (or it
+// holds unreadable cells, or the file ends inside it), 0xF0 with no data
+// when no data mark follows the ID within 43 bytes (30 in FM) or N is
+// above 7.  Media type 0x20 (2HD) at a bit rate above 400 kbit/s, else
+// 0x10 (2DD) when more than 42 cylinders hold sectors, else 0x00;
+// write-protect 0; empty name; disk size the file's size; a track ends
+// (ListTrack) at the file offset after its cylinder's blocks.  SelectImage
+// reads the whole file once, decodes every track and holds the sectors'
+// data (at most kHfeMaxData bytes); a header the file does not hold, a
+// side count other than 1 or 2, a track list the file ends inside, a
+// cylinder whose data starts past the file's end or that the file ends
+// inside (its cells up to there are decoded, as a track that does not
+// loop), cylinders above 81, data past kHfeMaxData and records past
+// kMaxIndexedRecords (the track's first records are kept) stop the decoding
+// there (GetHfeEnd says which and where); the tracks before are served.
+//
 // Every format is served by the same sector operations.
 //
 // A sector's status byte says what the drive saw when the disk was dumped:
@@ -103,7 +157,9 @@
 // file of at most kImageDiskHoldSize bytes is read whole by SelectImage, in
 // one read, and its sectors are served from those bytes; a larger one is
 // walked through the window.  An ImageDisk image has at most 164 x 255
-// records, and its compressed sectors' positions take 8 bytes each.  With
+// records, and its compressed sectors' positions take 8 bytes each.  An
+// HFE image holds its sectors' decoded data (at most kHfeMaxData bytes) and
+// one cylinder's cells while it decodes them.  With
 // the window (or the file held), the containers' spare room and the room
 // for 64 records that each track keeps from one image to the next, a reader
 // holds less than 4 MiB.
@@ -166,6 +222,9 @@ constexpr int kMaxIndexedRecords = 65536;
 // image is current; bytes of its header text kept at most.
 constexpr int kImageDiskHoldSize = 6 * kWindowSize;
 constexpr int kMaxCommentSize = 65536;
+// Bytes of decoded sector data an HFE image holds at most: more than any
+// disk's tracks can hold.
+constexpr int kHfeMaxData = 8 * kWindowSize;
 
 // Sector status bytes that are not errors: the usual one, and the one of a
 // sector read as deleted data.
@@ -183,6 +242,61 @@ inline bool IsErrorStatus(uint8_t status) {
   return status == kStatusIdCrcError || status == kStatusDataCrcError ||
          status == kStatusNoAddressMark || status == kStatusNoDataMark;
 }
+
+// Where the decoding of an HFE file stopped, and why.
+enum class HfeStop {
+  kNone,              // the current image is not an HFE image
+  kEndOfTracks,       // every cylinder of the track list was decoded
+  kHeaderCut,         // the file ends inside the header: nothing is read
+  kBadSides,          // the side count is not 1 or 2: nothing is read
+  kTrackListCut,      // the file ends inside the track list
+  kTrackPastEnd,      // a cylinder's data starts at or past the file's end
+  kTrackCut,          // the file ends inside a cylinder's data
+  kTooManyCylinders,  // cylinders above 81 are not read
+  kDataLimit,         // the sectors' data would pass kHfeMaxData
+  kRecordLimit,       // the records would pass kMaxIndexedRecords
+};
+
+struct HfeEnd {
+  HfeStop stop;
+  // File offset of the byte at fault: the header's side count, the end of
+  // the file, the cylinder's track list entry (its data for kTrackCut,
+  // kDataLimit and kRecordLimit); -1 for kNone and kEndOfTracks.
+  int64_t offset;
+  // The first track index not (or not wholly) read: cylinder * 2 (+ 1 for
+  // side 1 with kDataLimit and kRecordLimit); -1 when the stop is not at a
+  // cylinder.
+  int track;
+};
+
+// The header fields of an HFE file (see above), as the file gives them;
+// version 0 and every field -1 when the current image is not HFE.
+struct HfeHeader {
+  int version;  // 1 or 3
+  int revision;
+  int cylinders;
+  int sides;
+  int encoding;
+  int bit_rate;  // kbit/s
+  int rpm;
+  int interface_mode;
+  int write_allowed;
+  int step;  // 0xFF single, 0x00 double
+  int track_list_block;
+};
+
+// What GetHfeHeader and GetHfeEnd return when the current image is not an
+// HFE image.
+constexpr HfeHeader kNoHfeHeader = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+constexpr HfeEnd kNoHfeEnd = {HfeStop::kNone, -1, -1};
+
+// How the IDs of an HFE track are encoded.
+enum class HfeTrackEncoding {
+  kNone,   // no sector (or not an HFE track)
+  kMfm,    // every ID in MFM
+  kFm,     // every ID in FM
+  kMixed,  // both
+};
 
 // Where the walk of an ImageDisk file's track records ended, and why.
 enum class ImageDiskStop {
@@ -392,6 +506,19 @@ class D88Reader {
   // another format or none is current.
   ImageDiskEnd GetImageDiskEnd() const { return image_disk_end_; }
 
+  // The header of the current HFE image; version 0, fields -1, when the
+  // current image is of another format or none is current.
+  HfeHeader GetHfeHeader() const { return hfe_header_; }
+
+  // Where the decoding of the current HFE image stopped (see above); stop
+  // kNone, offset and track -1, for another format or none current.
+  HfeEnd GetHfeEnd() const { return hfe_end_; }
+
+  // The encoding of the IDs on track index `track` of the current HFE
+  // image; kNone for a track without sectors, a track index outside 0 to
+  // kTrackCount - 1, and another format.
+  HfeTrackEncoding GetHfeTrackEncoding(int track) const;
+
   // Sets the first and last sector numbers of every track, as used by
   // ReadSectors to step from one sector to the next.  Not checked.
   void SetSectorRange(int first, int last);
@@ -535,6 +662,14 @@ class D88Reader {
   // The data positions of the current ImageDisk image's compressed sectors,
   // ascending: each holds one byte that fills the sector.
   std::vector<int64_t> filled_at_;
+  // The current HFE image (format_hfe.cc): its header and where its
+  // decoding stopped, reset by SelectImage; the encoding of each track and
+  // its sectors' data, which the records' data positions index, let go of
+  // with the tracks.
+  HfeHeader hfe_header_ = kNoHfeHeader;
+  HfeEnd hfe_end_ = kNoHfeEnd;
+  HfeTrackEncoding hfe_encodings_[kTrackCount] = {};  // all kNone
+  std::vector<uint8_t> hfe_data_;
 
   // The track index of the current image.
   TrackIndex tracks_[kTrackCount];

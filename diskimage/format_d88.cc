@@ -126,7 +126,8 @@ const FormatLoaders kD88Loaders = {
     ReaderInternals::SelectD88Image,
     ReaderInternals::LoadD88Track,
     ReaderInternals::TableTrackStartFrom,
-    false,  // a track ends after its last record
+    nullptr,  // the sectors' data lie in the file
+    false,    // a track ends after its last record
 };
 
 }  // namespace

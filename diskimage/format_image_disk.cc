@@ -358,13 +358,15 @@ bool ReaderInternals::LoadImageDiskTrack(D88Reader* reader, int track) {
 namespace {
 
 const char* const kImageDiskEndings[] = {".imd", nullptr};
+const char* const kImageDiskSignatures[] = {"IMD ", nullptr};
 
 const FormatLoaders kImageDiskLoaders = {
     ReaderInternals::ListImageDiskImage,
     ReaderInternals::SelectImageDiskImage,
     ReaderInternals::LoadImageDiskTrack,
     ReaderInternals::TableTrackStartFrom,
-    true,  // a track ends where its record does
+    nullptr,  // the sectors' data lie in the file
+    true,     // a track ends where its record does
 };
 
 }  // namespace
@@ -377,7 +379,7 @@ extern const FormatDescription kImageDiskFormat = {
     kImageDiskEndings,
     ".imd",
     -1,  // any size
-    "IMD ",
+    kImageDiskSignatures,
     {0, 0, 0, 0},  // each track record gives its own
     &kImageDiskLoaders,
 };

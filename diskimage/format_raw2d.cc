@@ -73,7 +73,8 @@ const FormatLoaders kRaw2DLoaders = {
     ReaderInternals::SelectRaw2DImage,
     ReaderInternals::LoadRaw2DTrack,
     ReaderInternals::Raw2DTrackStartFrom,
-    false,  // a track ends after its last sector
+    nullptr,  // the sectors' data lie in the file
+    false,    // a track ends after its last sector
 };
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace diskimage {
 extern const FormatDescription kD88Format;
 extern const FormatDescription kRaw2DFormat;
 extern const FormatDescription kImageDiskFormat;
+extern const FormatDescription kHfeFormat;
 
 namespace {
 
@@ -18,6 +19,7 @@ const FormatDescription* const kFormats[] = {
     &kD88Format,
     &kRaw2DFormat,
     &kImageDiskFormat,
+    &kHfeFormat,
 };
 
 constexpr int kFormatCount = sizeof kFormats / sizeof kFormats[0];

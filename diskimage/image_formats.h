@@ -6,10 +6,10 @@
 // ask these descriptions rather than naming formats themselves.
 //
 // Each format's description sits in the format's own file in diskimage/
-// (format_d88.cc, format_raw2d.cc, format_image_disk.cc) beside the reader's
-// loaders for it; image_formats.cc lists them.  The descriptions are
-// constants with static storage: every pointer below stays valid for the
-// program's lifetime.
+// (format_d88.cc, format_raw2d.cc, format_image_disk.cc, format_hfe.cc)
+// beside the reader's loaders for it; image_formats.cc lists them.  The
+// descriptions are constants with static storage: every pointer below stays
+// valid for the program's lifetime.
 
 #ifndef DISKIMAGE_IMAGE_FORMATS_H_
 #define DISKIMAGE_IMAGE_FORMATS_H_
@@ -24,6 +24,7 @@ enum class ImageFormat {
   kD88,        // D88 images with headers and track tables
   kRaw2D,      // a headerless 2D image (see d88_reader.h)
   kImageDisk,  // an ImageDisk file of track records (see d88_reader.h)
+  kHfe,        // an HFE file of flux cells (see d88_reader.h)
 };
 
 // The geometry every image of a format has; all 0 for a format whose
@@ -50,11 +51,12 @@ struct FormatDescription {
   // What makes Open read a file in this format, each where it is set: a
   // name that ends in `picked_by_ending` (any case; null: the name does not
   // count), a size of `size` bytes (-1: any size), and first bytes equal to
-  // `starts_with` (null: any).  The one format with none of the three set
-  // takes every file that no other format picks.
+  // one of the `signatures`, a list ended by a null (null: any first
+  // bytes).  The one format with none of the three set takes every file
+  // that no other format picks.
   const char* picked_by_ending;
   int64_t size;
-  const char* starts_with;
+  const char* const* signatures;
   FormatGeometry geometry;
   const FormatLoaders* loaders;
 };

@@ -7,9 +7,9 @@
 //
 // The member functions are defined by concern: the public operations in
 // d88_reader.cc, each input format in a file of its own (format_d88.cc,
-// format_raw2d.cc, format_image_disk.cc) that ends in the format's
-// description, image_formats.cc the list of them, read_ahead.cc the
-// window, and track_index.cc the walk.
+// format_raw2d.cc, format_image_disk.cc, format_hfe.cc) that ends in the
+// format's description, image_formats.cc the list of them, read_ahead.cc
+// the window, and track_index.cc the walk.
 
 #ifndef DISKIMAGE_READER_INTERNALS_H_
 #define DISKIMAGE_READER_INTERNALS_H_
@@ -38,6 +38,11 @@ struct FormatLoaders {
   // The file offset of the first track start (or image end) at or after
   // `pos`; -1 when there is none.
   int64_t (*track_start_from)(D88Reader* reader, int64_t pos);
+  // The bytes that the current image's records' data positions index, for
+  // a format that holds its sectors' data decoded (each record's data lies
+  // whole in them); null for a format whose data positions are file
+  // offsets.
+  const uint8_t* (*held_data)(const D88Reader* reader);
   // True when a track ends where its record in the file does (the track
   // index's resume), whatever its sectors' sizes say; false when it ends
   // after the data of its last record.
@@ -124,6 +129,23 @@ struct ReaderInternals {
                                   const ImageDiskRecord& record,
                                   std::vector<IndexedRecord>* records,
                                   const std::vector<int64_t>& filled);
+
+  // HFE (format_hfe.cc).  SelectHfeImage reads the header (ReadHfeHeader:
+  // false when the decoding stops at it) and decodes every cylinder of the
+  // track list (DecodeHfeCylinders); HfeData gives the decoded sectors'
+  // data that the records' data positions index.
+  static bool ListHfeImage(D88Reader* reader);
+  static bool SelectHfeImage(D88Reader* reader, int index);
+  static bool LoadHfeTrack(D88Reader* reader, int track);
+  static const uint8_t* HfeData(const D88Reader* reader);
+  static bool ReadHfeHeader(D88Reader* reader);
+  static void DecodeHfeCylinders(D88Reader* reader);
+  // Decodes cylinder `cylinder` from the `held` bytes at `blocks` (fewer
+  // than it needs when the file ends inside it); false when a limit stops
+  // it, with the decoding's end set.
+  static bool DecodeHfeCylinder(D88Reader* reader, int cylinder,
+                                const uint8_t* blocks, size_t held,
+                                uint32_t length, bool whole, int64_t end);
 
   // The walk (track_index.cc).  Starts a walk of track index `track` of the
   // current image; false when the track cannot be located.

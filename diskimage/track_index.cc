@@ -5,6 +5,7 @@
 // one.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "diskimage/d88_reader.h"
 #include "diskimage/image_formats.h"
@@ -36,6 +37,9 @@ void ReaderInternals::ForgetTracks(D88Reader* reader) {
   }
   reader->indexed_records_ = 0;
   reader->filled_at_.clear();
+  std::vector<uint8_t>().swap(reader->hfe_data_);
+  std::fill(std::begin(reader->hfe_encodings_),
+            std::end(reader->hfe_encodings_), HfeTrackEncoding::kNone);
   reader->window_start_ = -1;
   reader->window_length_ = 0;
   reader->window_at_end_ = false;
@@ -204,6 +208,13 @@ int ReaderInternals::ReadData(D88Reader* reader, int track,
   const int wanted =
       found.record.data_length < limit ? found.record.data_length : limit;
   if (wanted <= 0) return 0;
+  // A format that holds its sectors' data decoded holds each one whole.
+  const FormatLoaders& loaders = *FindFormat(reader->image_format_)->loaders;
+  if (loaders.held_data != nullptr) {
+    std::memcpy(dest, loaders.held_data(reader) + found.data_pos,
+                static_cast<size_t>(wanted));
+    return wanted;
+  }
   // A compressed ImageDisk sector holds one byte, which fills all of it.
   const bool filled =
       !reader->filled_at_.empty() &&

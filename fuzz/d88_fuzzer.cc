@@ -34,6 +34,7 @@
 #include "diskimage/d88_reader.h"
 #include "diskimage/image_formats.h"
 #include "fuzz/d88_model.h"
+#include "fuzz/hfe_check.h"
 #include "fuzz/reader_check.h"
 #include "fuzz/x1_model.h"
 #include "tool/d88cut.h"
@@ -429,6 +430,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         return opened.Open(path.c_str());
       },
       0);
+  // The model the commands are checked against knows no HFE.
+  if (d88fuzz::IsHfeInput(path, data, size)) {
+    unlink(path.c_str());
+    return 0;
+  }
   CheckCut(path, data, size);
   CheckInfo(path, data, size);
   unlink(path.c_str());

@@ -20,6 +20,7 @@
 #include "nlohmann/json.hpp"
 #include "testutil/cut_pieces.h"
 #include "testutil/d88_builder.h"
+#include "testutil/hfe_builder.h"
 #include "testutil/imd_builder.h"
 #include "testutil/test_files.h"
 
@@ -232,8 +233,9 @@ TEST_F(ArchiveTest, EveryKindCutsItsMembersInArchiveOrder) {
   }
 }
 
-// A raw 2D image and an ImageDisk image are read by their own names, sizes
-// and contents: the rules for a file hold for a member, of any size.
+// A raw 2D image, an ImageDisk image and an HFE file are read by their own
+// names, sizes and contents: the rules for a file hold for a member, of any
+// size.
 TEST_F(ArchiveTest, MembersAreReadByTheirOwnNamesAndSizes) {
   ASSERT_TRUE(d88test::WriteFile(dir_ / "raw.2d", disk_a_.BuildRaw2D()));
   // A 2D image one byte short is no raw image: read as D88, nothing found.
@@ -248,14 +250,20 @@ TEST_F(ArchiveTest, MembersAreReadByTheirOwnNamesAndSizes) {
   std::string big;
   for (int i = 0; i < 6; ++i) big += disk_b_.Build();
   ASSERT_TRUE(d88test::WriteFile(dir_ / "big.d88", big + disk_a_.Build()));
-  extra_inputs_ = {"raw.2d", "short.2d", "disk.imd", "empty.d88", "big.d88"};
-  ASSERT_NO_FATAL_FAILURE(Shell(
-      dir_, "zip -q -r raw.zip short.2d empty.d88 raw.2d disk.imd big.d88"));
+  ASSERT_TRUE(d88test::WriteFile(
+      dir_ / "DISK.HFE", d88test::BuildHfe(d88test::HfeFromImage(disk_a_))));
+  extra_inputs_ = {"raw.2d",    "short.2d", "disk.imd",
+                   "empty.d88", "big.d88",  "DISK.HFE"};
+  ASSERT_NO_FATAL_FAILURE(
+      Shell(dir_,
+            "zip -q -r raw.zip short.2d empty.d88 raw.2d disk.imd big.d88 "
+            "DISK.HFE"));
   const std::string disk_a_cut =
       std::string(d88test::kDiskAMessage) + d88test::kCuttingAll;
   std::string six_b;
   for (int i = 0; i < 6; ++i) six_b += d88test::kDiskBMessage;
-  ExpectCut("raw.zip", 0, disk_a_cut + disk_a_cut + six_b + disk_a_cut, "",
+  ExpectCut("raw.zip", 0,
+            disk_a_cut + disk_a_cut + six_b + disk_a_cut + disk_a_cut, "",
             true);
 }
 

@@ -171,10 +171,9 @@ TEST(D88CutOptionsTest, CommandLines) {
   const char kHelp[] =
       "Usage: d88cut [-C DIR] [--] FILE\n"
       "       d88cut --help | --version\n"
-      "Recognises Disk A and Disk B in FILE, a D88 file, a raw 2D image or "
-      "an\n"
-      "ImageDisk file, and cuts the six data files of every Disk A into the\n"
-      "current directory.\n"
+      "Recognises Disk A and Disk B in FILE, a D88 file, a raw 2D image, an\n"
+      "ImageDisk file or an HFE file, and cuts the six data files of every\n"
+      "Disk A into the current directory.\n"
       "FILE may be a zip, LZH, 7z or tar archive: its disk images in turn.\n"
       "\n"
       "  -C DIR, -CDIR, --directory DIR, --directory=DIR\n"
