@@ -70,11 +70,10 @@ function deferred() {
 // Returns {head, json, info, cut}: a promise of the head of the JSON report
 // (report_split.js) as a Uint8Array, settled while the report is being
 // made, or with null once the report is in without one; and a promise of
-// each run's {status, stdout,
-// stderr} as Uint8Arrays (the JSON report's with its bytes' split,
-// {bytes, skeleton, lists} of report_split.js, in place of stdout; the
-// cut's with files, [{name, bytes}] in the order d88cut wrote them), each
-// settled as soon as the run ends.
+// each run's {status, stdout, stderr} as Uint8Arrays (the JSON report's
+// with its bytes' split, {bytes, skeleton, lists} of report_split.js, in
+// place of stdout; the cut's with files, [{name, bytes}] in the order
+// d88cut wrote them), each settled as soon as the run ends.
 export function examine(name, source, onStep = () => {}) {
   const id = nextId++;
   const runs = {
