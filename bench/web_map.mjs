@@ -206,13 +206,13 @@ try {
     line(
         'ratio, first map / arrayBuffer:',
         `${(map / floor).toFixed(2)} (${Math.min(...ratios).toFixed(2)} to ` +
-            `${Math.max(...ratios).toFixed(2)})   goal <= 3`);
+            `${Math.max(...ratios).toFixed(2)})   goal <= 2`);
     line(
         'tab\'s peak memory above idle:',
         `${mb(peak)} MB, ${(peak / size).toFixed(2)} x the file   goal <= 3`);
     line(
         'longest task of the page\'s main thread:',
-        `${of('longest').toFixed(0)} ms`);
+        `${of('longest').toFixed(0)} ms   goal < 100`);
     line(
         'native d88cut + d88info --json:',
         `${cutMs.toFixed(0)} + ${jsonMs.toFixed(0)} ms` +

@@ -82,8 +82,37 @@ function finishShowing(name) {
   main.removeAttribute('aria-busy');
 }
 
-// A file, or an archive: the map as soon as the JSON report is in, then the
-// rest.  `current()` tells whether this file is still the one shown.
+// The maps of `files` (the report's, or its head's), and the first map
+// measured where it is the first of this file: `shown` = {mapped}.
+function drawMaps(files, shown) {
+  mapSection.hidden = !showMaps(mapBox, files);
+  if (!shown.mapped) {
+    performance.measure('d88cut: file to first map', 'd88cut: file chosen');
+    shown.mapped = true;
+  }
+}
+
+// A big file's first image, from the head of the JSON report (`head`,
+// report_split.js, or null), while the rest of the report is made; its
+// whole list replaces it once the report is in (`shown.full`).
+function showHead(head, shown, current) {
+  if (head === null || shown.full || !current()) return;
+  let files;
+  try {
+    files = JSON.parse(utf8.decode(head)).files;
+  } catch {
+    return;
+  }
+  drawMaps(files ?? [], shown);
+}
+
+// The next task of the page: what follows it waits for the page to answer
+// between two long steps.
+const nextTask = () => new Promise((resolve) => setTimeout(resolve));
+
+// A file, or an archive: the map as soon as the JSON report is in, a big
+// file's first image before that, then the rest.  `current()` tells
+// whether this file is still the one shown.
 async function showFile(name, file, current) {
   const big = file.size >= progressSize;
   const runs = examine(name, file, (step) => {
@@ -91,11 +120,14 @@ async function showFile(name, file, current) {
       statusLine.textContent = progressText(name, file.size, step);
     }
   });
+  const shown = {full: false, mapped: false};
+  if (big) runs.head.then((head) => showHead(head, shown, current), () => {});
   const json = await runs.json;
   const report = parseReport(json);
+  shown.full = true;
+  await nextTask();
   if (!current()) return;
-  mapSection.hidden = !showMaps(mapBox, report?.files ?? []);
-  performance.measure('d88cut: file to first map', 'd88cut: file chosen');
+  drawMaps(report?.files ?? [], shown);
   const info = await runs.info;
   const cut = await runs.cut;
   if (!current()) return;

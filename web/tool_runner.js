@@ -67,16 +67,25 @@ function deferred() {
 // file named `name`: `source` is a File or Blob, which the worker reads, or
 // a Uint8Array, handed over to the worker (it is unusable here after).
 // `onStep(step)` hears each run as it starts: 'json', 'report', 'cut'.
-// Returns {json, info, cut}: a promise of each run's {status, stdout,
-// stderr} as Uint8Arrays (the JSON report's with its bytes' split,
-// {bytes, skeleton, lists} of report_split.js, in place of stdout; the
-// cut's with files, [{name, bytes}] in the order d88cut wrote them), each
-// settled as soon as the run ends.
+// Returns {head, json, info, cut}: a promise of the head of the JSON report
+// (report_split.js) as a Uint8Array, settled while the report is being
+// made, or with null once the report is in without one; and a promise of
+// each run's {status, stdout, stderr} as Uint8Arrays (the JSON report's
+// with its bytes' split, {bytes, skeleton, lists} of report_split.js, in
+// place of stdout; the cut's with files, [{name, bytes}] in the order
+// d88cut wrote them), each settled as soon as the run ends.
 export function examine(name, source, onStep = () => {}) {
   const id = nextId++;
-  const runs = {json: deferred(), info: deferred(), cut: deferred()};
+  const runs = {
+    head: deferred(),
+    json: deferred(),
+    info: deferred(),
+    cut: deferred(),
+  };
   listeners.set(id, (message) => {
     if (message.step) onStep(message.step);
+    if (message.head) runs.head.resolve(message.head);
+    if (message.json) runs.head.resolve(null);
     for (const key of ['json', 'info', 'cut']) {
       if (message[key]) runs[key].resolve(runResult(key, message[key]));
     }
@@ -95,6 +104,7 @@ export function examine(name, source, onStep = () => {}) {
   // rejection of its own: the caller sees the first.
   for (const run of Object.values(runs)) run.promise.catch(() => {});
   return {
+    head: runs.head.promise,
     json: runs.json.promise,
     info: runs.info.promise,
     cut: runs.cut.promise,

@@ -16,16 +16,18 @@
 //
 // Messages.  In: {id, name, file} (a Blob or File) or {id, name, bytes} (a
 // Uint8Array, handed over).  Out, for that id, in this order: {step}
-// before each run ('json', 'report', 'cut'); {json}, {info} and {cut},
-// each {status, stdout, stderr} as the run ends, the cut with {files:
-// [{name, bytes}]}, standard output and standard error each a list of
-// Uint8Arrays, the JSON report's with its standard output empty and in its
-// place {bytes, skeleton, lists}, its bytes split by report_split.js, and
-// with {archive}, whether the file is an archive; {done}; or {error} with a message.  At start, {ready} once the
-// module for disk images is compiled, or {error}.
+// before each run ('json', 'report', 'cut'); {head}, the head of the JSON
+// report (report_split.js), while that run goes on, where the report has
+// an image; {json}, {info} and {cut}, each {status, stdout, stderr} as the
+// run ends, the cut with {files: [{name, bytes}]}, standard output and
+// standard error each a list of Uint8Arrays, the JSON report's with its
+// standard output empty and in its place {bytes, skeleton, lists}, its
+// bytes split by report_split.js, and with {archive}, whether the file is
+// an archive; {done}; or {error} with a message.  At start, {ready} once
+// the module for disk images is compiled, or {error}.
 
 import createTools from './d88tools.js';
-import {splitReport} from './report_split.js';
+import {ReportHead, splitReport} from './report_split.js';
 
 function compileModule(name) {
   return fetch(new URL(name, import.meta.url))
@@ -81,8 +83,9 @@ class ByteSink {
 }
 
 // Replaces the instance's standard output and standard error (file
-// descriptors 1 and 2) with devices that append each write to a sink;
-// returns the two sinks.  Neither is a terminal, as a pipe is not.
+// descriptors 1 and 2) with devices that append each write to a sink, and
+// show it to the sink's watch(bytes) where it has one; returns the two
+// sinks.  Neither is a terminal, as a pipe is not.
 function captureOutput(FS) {
   const sinks = [new ByteSink(), new ByteSink()];
   sinks.forEach((sink, k) => {
@@ -91,8 +94,10 @@ function captureOutput(FS) {
       // `buffer` is the module's memory as signed bytes: seen as unsigned
       // ones, it is copied as it is rather than converted byte by byte.
       write(stream, buffer, offset, length) {
-        sink.append(new Uint8Array(
-            buffer.buffer, buffer.byteOffset + offset, length));
+        const written =
+            new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length);
+        sink.append(written);
+        sink.watch?.(written);
         return length;
       },
     });
@@ -182,6 +187,22 @@ function reportOf(run) {
   return {...run, stdout: [], bytes, ...splitReport(bytes)};
 }
 
+// Runs d88info --json on `operand` in /in with a readied instance (a
+// promise of ready); returns reportOf its run.  The head of the report
+// (report_split.js) is posted, {head}, as soon as it is written, while the
+// rest is being made.
+async function runReport(readied, operand, post) {
+  const run = await readied;
+  const head = new ReportHead();
+  run.sinks[0].watch = (written) => {
+    const made = head.take(written);
+    if (made !== null) post({head: made}, [made.buffer]);
+  };
+  const json = await runTool(
+      run, ['d88info', '--json', operand], (FS) => FS.chdir('/in'));
+  return reportOf(json);
+}
+
 // Runs the three tools on one file, in the order the page needs them:
 // d88info's JSON report (the map and the status sentence), its text
 // report, then d88cut, each posted as it ends.  `first` is an instance of
@@ -207,9 +228,7 @@ async function examine(id, name, bytes, first) {
       ready(newInstance(tools, environment), name, bytes);
 
   post({step: 'json'});
-  const json = await runTool(
-      archive ? fresh() : asked, ['d88info', '--json', operand], inFolder);
-  const report = reportOf(json);
+  const report = await runReport(archive ? fresh() : asked, operand, post);
   post({json: {...report, archive}}, [
     ...buffersOf(report), report.bytes.buffer, report.skeleton.buffer,
     report.lists.buffer,

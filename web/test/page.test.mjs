@@ -312,7 +312,8 @@ describe('the web page', () => {
   });
 
   // A file of a few MB: while the tools work, the status line names each
-  // step in turn.
+  // step in turn, and the first image's map is drawn from the head of the
+  // JSON report before the list of all of them.
   test('a progress line for a large file', async () => {
     // Thirteen copies of the sample's Disk B: 4,535,024 bytes.
     const large = join(scratch, 'large.d88');
@@ -329,8 +330,26 @@ describe('the web page', () => {
             }
           }
         }).observe(document.getElementById('status'), {childList: true});
+        // Each list of images the map shows: their lines, and the cells.
+        window.mapLists = [];
+        const map = document.getElementById('map');
+        new MutationObserver(() => {
+          const lines = [...map.querySelectorAll('[data-map-image] summary')]
+                            .map((summary) => summary.textContent);
+          const shown = [lines, map.querySelectorAll('.cell').length];
+          const last = JSON.stringify(window.mapLists.at(-1));
+          if (lines.length > 0 && JSON.stringify(shown) !== last) {
+            window.mapLists.push(shown);
+          }
+        }).observe(map, {childList: true});
       }));
     const texts = await page.evaluate(() => window.statusTexts);
+    const lists = await page.evaluate(() => window.mapLists);
+    const disk = 'Image 0: "SAMPLE DISK B", Disk B, tracks 0-79';
+    assert.equal(lists.length, 2);
+    assert.deepEqual(lists[0], [[disk], 1280]);
+    assert.equal(lists[1][0].length, 13);
+    assert.deepEqual([lists[1][0][0], lists[1][1]], [disk, 1280]);
     assert.deepEqual(texts.filter((t) => t.startsWith('Working on ')), [
       'Working on large.d88 (4.5 MB): d88info\'s JSON report…',
       'Working on large.d88 (4.5 MB): d88info\'s text report…',
