@@ -2,6 +2,7 @@
 #include "tool/d88cut.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "tool/command_line.h"
@@ -215,8 +216,8 @@ InputEnd CutInput(const Invocation& line, MessageStreams* messages,
     return true;
   };
   actions.problem = [&](const InputProblem& problem) {
-    messages->WriteWithName(stderr, problem.line, problem.name,
-                            problem.name_at);
+    messages->WriteWithPath(stderr, problem.line, problem.path_at,
+                            problem.path_length, problem.name, problem.name_at);
   };
   return WalkInput("d88cut", line.file, &g_reader, actions);
 }
@@ -248,7 +249,10 @@ int RunD88Cut(int argc, char** argv) {
       break;
   }
   if (line.directory != nullptr && !IsDirectory(line.directory)) {
-    std::fprintf(stderr, "d88cut: %s: no such directory\n", line.directory);
+    const std::string directory = line.directory;
+    messages.WriteWithPath(stderr,
+                           "d88cut: " + directory + ": no such directory\n",
+                           std::strlen("d88cut: "), directory.size());
     return 1;
   }
   bool all_written = true;
