@@ -167,8 +167,8 @@ std::string EnvironmentCodeset() {
 }  // namespace
 
 TextForm StreamTextForm(std::FILE* stream) {
-  if (isatty(fileno(stream)) == 0) return TextForm::kShiftJis;
-  return PosixTextForm(true, EnvironmentCodeset().c_str());
+  return PosixTextForm(isatty(fileno(stream)) != 0,
+                       EnvironmentCodeset().c_str());
 }
 
 TextForm ReportTextForm(std::FILE*) {
