@@ -75,7 +75,8 @@ add_executable(d88cut_tests
   tool/input_formats_test.cc
   tool/japanese_names_test.cc
   tool/platform_test.cc
-  tool/truncation_sweep_test.cc)
+  tool/truncation_sweep_test.cc
+  tool/wildcards_test.cc)
 # Pseudo-terminals are POSIX (the path tests run on them too).
 if(NOT WIN32)
   target_sources(d88cut_tests PRIVATE tool/path_text_test.cc
