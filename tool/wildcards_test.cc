@@ -53,7 +53,7 @@ class WildcardExpandTest : public ::testing::Test {
   void SetUp() override {
     for (const std::string& name :
          {std::string("b.d88"), std::string("a.d88"), kGame + ".d88",
-          std::string("B.d88"), std::string("notes.txt")}) {
+          std::string("Z.d88"), std::string("notes.txt")}) {
       ASSERT_TRUE(d88test::WriteFile(dir_ / name, "x"));
     }
     ASSERT_TRUE(std::filesystem::create_directory(dir_ / "sub"));
@@ -66,7 +66,7 @@ class WildcardExpandTest : public ::testing::Test {
 TEST_F(WildcardExpandTest, InTheOrderOfTheirBytes) {
   const std::string at = dir_.path() + "/";
   EXPECT_EQ(ExpandWildcards(at + "*.d88", false),
-            (std::vector<std::string>{at + "B.d88", at + "a.d88", at + "b.d88",
+            (std::vector<std::string>{at + "Z.d88", at + "a.d88", at + "b.d88",
                                       at + kGame + ".d88"}));
   EXPECT_EQ(ExpandWildcards(at + "s*/*.d88", false),
             (std::vector<std::string>{at + "sub/c.d88"}));
@@ -83,7 +83,7 @@ TEST_F(WildcardExpandTest, InTheOrderOfTheirBytes) {
   ASSERT_EQ(args.argc(), 5);
   EXPECT_STREQ(args.argv()[0], "d88info");
   EXPECT_STREQ(args.argv()[1], "--json");
-  EXPECT_EQ(args.argv()[2], at + "B.d88");
+  EXPECT_EQ(args.argv()[2], at + "Z.d88");
   EXPECT_EQ(args.argv()[4], at + "b.d88");
   EXPECT_EQ(args.argv()[5], nullptr);
 }
