@@ -169,7 +169,9 @@ int RunD88Info(int argc, char** argv) {
   BeginStandardOutput();
   const Options options = ParseOptions(argc, argv);
   if (options.unknown != nullptr) {
-    std::fprintf(stderr, "d88info: unknown option: %s\n", options.unknown);
+    const std::string start = "d88info: unknown option: ";
+    MessageStreams().WriteWithPath(stderr, start + options.unknown + "\n",
+                                   start.size(), std::strlen(options.unknown));
     std::fputs(kUsage, stderr);
     return 1;
   }

@@ -59,8 +59,16 @@ const char* InvocationName(int argc, char** argv) {
   return argv[0];
 }
 
+// Writes `text` to standard error with the command-line text that stands in
+// it from byte `at` on, `length` bytes, in the stream's form, as a path.
+void WriteWithArgument(const std::string& text, size_t at, size_t length) {
+  MessageStreams().WriteWithPath(stderr, text, at, length);
+}
+
 void PrintUsage(int argc, char** argv) {
-  std::fprintf(stderr, "Usage: %s [d88file]\n", InvocationName(argc, argv));
+  const std::string name = InvocationName(argc, argv);
+  WriteWithArgument("Usage: " + name + " [d88file]\n", std::strlen("Usage: "),
+                    name.size());
 }
 
 // What the command line asks for.
@@ -110,7 +118,9 @@ Invocation ParseCommandLine(int argc, char** argv) {
         line.request = Request::kError;
         return line;
       case Argument::Kind::kUnknownOption:
-        std::fprintf(stderr, "d88cut: unknown option: %s\n", arg.text);
+        WriteWithArgument(
+            std::string("d88cut: unknown option: ") + arg.text + "\n",
+            std::strlen("d88cut: unknown option: "), std::strlen(arg.text));
         PrintUsage(argc, argv);
         line.request = Request::kError;
         return line;

@@ -114,6 +114,16 @@ TEST(PathTextTest, ReportLinesAndMessagesOnEachStream) {
       EXPECT_EQ(no_directory.err,
                 "d88cut: " + InMessage(s, c, "x: no such directory\n"));
       EXPECT_EQ(no_directory.out, "");
+      // Any other text of the command line: an unknown option, the name it
+      // was invoked by.
+      const RunResult unknown = d88test::Run(
+          D88INFO_BINARY, {"d88info", "-" + c.file}, dir.path(), options);
+      EXPECT_EQ(unknown.err, "d88info: unknown option: -" +
+                                 InMessage(s, c, "\n") +
+                                 "Usage: d88info [--json] FILE...\n");
+      const RunResult usage =
+          d88test::Run(D88CUT_BINARY, {c.file}, dir.path(), options);
+      EXPECT_EQ(usage.err, "Usage: " + InMessage(s, c, " [d88file]\n"));
     }
   }
 }
