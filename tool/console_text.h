@@ -11,7 +11,12 @@
 // UTF-8, and their Shift_JIS form is derived at compile time from the table
 // of code page 932 made at build time.  A name (an archive member's) is its own
 // bytes on such a stream, and its decoded text where it is Shift_JIS
-// (tool/shift_jis.h) on the others.
+// (tool/shift_jis.h) on the others.  A path, and a name that is not
+// Shift_JIS, is written so that no stream mixes two encodings: its text on
+// a terminal of UTF-8 and a Windows console, its text in Shift_JIS on a
+// stream of Shift_JIS text (any other stream of a UTF-8 locale; on Windows
+// a pipe or a file under code page 932), each with what the stream cannot
+// hold escaped, and its own bytes where the locale names no encoding.
 //
 // d88info's report decides by the locale alone, terminal or not
 // (ReportTextForm), since a script that reads it in a UTF-8 locale reads
