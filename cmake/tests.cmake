@@ -76,10 +76,12 @@ add_executable(d88cut_tests
   tool/input_formats_test.cc
   tool/japanese_names_test.cc
   tool/platform_test.cc
-  tool/truncation_sweep_test.cc)
-# Pseudo-terminals are POSIX.
+  tool/truncation_sweep_test.cc
+  tool/wildcards_test.cc)
+# Pseudo-terminals are POSIX (the path tests run on them too).
 if(NOT WIN32)
-  target_sources(d88cut_tests PRIVATE tool/terminal_test.cc)
+  target_sources(d88cut_tests PRIVATE tool/path_text_test.cc
+                                     tool/terminal_test.cc)
 endif()
 target_link_libraries(d88cut_tests PRIVATE
   d88cut_console d88cut_core d88info_core d88cut_archive d88cut_json d88cut_shift_jis d88test_builder d88test_files GTest::gtest_main d88cut_warnings)

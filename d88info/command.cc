@@ -14,6 +14,7 @@
 // finds the facts (survey.h), the two reports write them.
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -145,7 +146,8 @@ bool ReportFile(const char* path, Survey* survey, Output* out) {
     ReportPassedOver(path, member, out);
   };
   actions.problem = [&](const InputProblem& problem) {
-    out->messages.WriteWithName(stderr, problem.line, problem.name,
+    out->messages.WriteWithPath(stderr, problem.line, problem.path_at,
+                                problem.path_length, problem.name,
                                 problem.name_at);
     if (out->json != nullptr) {
       out->json->Problem(path, problem.member, problem.what);
@@ -153,7 +155,9 @@ bool ReportFile(const char* path, Survey* survey, Output* out) {
   };
   const InputEnd end = WalkInput("d88info", path, &g_reader, actions);
   if (end == InputEnd::kNotOpened) {
-    std::fprintf(stderr, "d88info: cannot open %s\n", path);
+    const std::string start = "d88info: cannot open ";
+    out->messages.WriteWithPath(stderr, start + path + "\n", start.size(),
+                                std::strlen(path));
     if (out->json != nullptr) out->json->Problem(path, nullptr, "cannot open");
   }
   return end == InputEnd::kRead;
@@ -165,7 +169,9 @@ int RunD88Info(int argc, char** argv) {
   BeginStandardOutput();
   const Options options = ParseOptions(argc, argv);
   if (options.unknown != nullptr) {
-    std::fprintf(stderr, "d88info: unknown option: %s\n", options.unknown);
+    const std::string start = "d88info: unknown option: ";
+    MessageStreams().WriteWithPath(stderr, start + options.unknown + "\n",
+                                   start.size(), std::strlen(options.unknown));
     std::fputs(kUsage, stderr);
     return 1;
   }

@@ -73,7 +73,7 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
 
   const json doc = json::parse(out.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
-  EXPECT_EQ(doc["format_version"], 7);
+  EXPECT_EQ(doc["format_version"], 8);
   EXPECT_EQ(doc["input_formats"], json::parse(R"js([
               {"name": "D88", "called": "a D88 file", "name_ends_in": null,
                "size": null, "starts_with": null, "signatures": []},
@@ -92,14 +92,17 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
                                "hex": "4858434846455633"}]}])js"));
   ASSERT_EQ(doc["files"].size(), 2u);
   const json& file = doc["files"][0];
-  EXPECT_EQ(file["path"], json({{"text", "in.d88"}, {"hex", "696E2E643838"}}));
+  EXPECT_EQ(
+      file["path"],
+      json({{"text", "in.d88"}, {"hex", "696E2E643838"}, {"utf8", "in.d88"}}));
   EXPECT_EQ(file["opened"], true);
   EXPECT_EQ(file["format"], "D88");
-  EXPECT_EQ(
-      doc["files"][1],
-      json({{"path", {{"text", "absent.d88"}, {"hex", "616273656E742E643838"}}},
-            {"opened", false},
-            {"error", "cannot open"}}));
+  EXPECT_EQ(doc["files"][1], json({{"path",
+                                    {{"text", "absent.d88"},
+                                     {"hex", "616273656E742E643838"},
+                                     {"utf8", "absent.d88"}}},
+                                   {"opened", false},
+                                   {"error", "cannot open"}}));
 
   // The file and image lines of the text, written again from the JSON.
   ASSERT_EQ(file["images"].size(), 1u);
@@ -419,7 +422,7 @@ TEST(D88InfoJsonTest, SectorFitsCountsAndAbsentTracks) {
       d88test::Run(D88INFO_BINARY, {"d88info", "--json", "in.d88"}, dir.path());
   const json doc = json::parse(out.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
-  EXPECT_EQ(doc["format_version"], 7);
+  EXPECT_EQ(doc["format_version"], 8);
   const json& images = doc["files"][0]["images"];
   ASSERT_EQ(images.size(), 2u);
 

@@ -11,6 +11,7 @@
 #include "diskimage/image_formats.h"
 #include "rapidjson/encodings.h"
 #include "rapidjson/memorystream.h"
+#include "tool/console_text.h"
 #include "tool/shift_jis.h"
 
 namespace {
@@ -20,9 +21,10 @@ namespace {
 // text of names in Shift_JIS, 5 that of the boot program's and the files'
 // names, 6 each sector's nominal length and whether its data is short or
 // long, and each image's absent tracks and counts, 7 the HFE format, an HFE
-// image's header fields and each input format's signatures.  A document
-// without the field is of version 1.
-constexpr int kFormatVersion = 7;
+// image's header fields and each input format's signatures, 8 the text of
+// paths and members' names as a string.  A document without the field is of
+// version 1.
+constexpr int kFormatVersion = 8;
 
 // Takes what a UTF-8 check writes out.
 struct Discard {
@@ -62,13 +64,15 @@ void JsonReport::Text(const std::string& text) {
 }
 
 // Bytes that may not be printable ASCII: the escaped text of the text
-// report, every byte in hexadecimal, and for a name (an image name, a boot
+// report, every byte in hexadecimal, for a name (an image name, a boot
 // label, a boot program's or a Hu-BASIC file's name, a member's name) that
-// is Shift_JIS its text.
-void JsonReport::Bytes(const std::string& bytes, bool name) {
+// is Shift_JIS its text, and for a path or a member's name its text where
+// the host holds it.
+void JsonReport::Bytes(const std::string& bytes, bool name, bool host_text,
+                       bool backslash_is_text) {
   writer_.StartObject();
   Key("text");
-  Text(Escaped(bytes));
+  Text(ShownText(bytes, TextForm::kShiftJis, backslash_is_text));
   Key("hex");
   Text(Hex(bytes));
   const std::string text = name ? ShiftJisName(bytes) : std::string();
@@ -76,7 +80,22 @@ void JsonReport::Bytes(const std::string& bytes, bool name) {
     Key("shift_jis");
     Text(text);
   }
+  if (host_text && HoldsAsText(bytes)) {
+    Key("utf8");
+    Text(bytes);
+  }
   writer_.EndObject();
+}
+
+// Whether `bytes` is text the host holds: valid UTF-8 where the host's text
+// is UTF-8, ASCII elsewhere.
+bool JsonReport::HoldsAsText(const std::string& bytes) {
+  if (host_utf8_ < 0) host_utf8_ = HostTextIsUtf8() ? 1 : 0;
+  if (host_utf8_ == 1) return IsValidUtf8(bytes);
+  for (const char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
 }
 
 // The start of an entry: the file's path and, for an archive member, the
@@ -84,10 +103,10 @@ void JsonReport::Bytes(const std::string& bytes, bool name) {
 void JsonReport::Entry(const char* path, const std::string* member) {
   writer_.StartObject();
   Key("path");
-  Bytes(path);
+  Bytes(path, false, true, kBackslashSeparates);
   if (member != nullptr) {
     Key("member");
-    Bytes(*member, true);
+    Bytes(*member, true, true);
   }
 }
 

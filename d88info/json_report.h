@@ -84,7 +84,11 @@ class JsonReport {
   }
   void Name(const char* name) { writer_.Plain(name, std::strlen(name)); }
   void Text(const std::string& text);
-  void Bytes(const std::string& bytes, bool name = false);
+  // A name's object gains "shift_jis" where it is Shift_JIS; a path's and
+  // a member's (`host_text`) gain "utf8" where HoldsAsText.
+  void Bytes(const std::string& bytes, bool name = false,
+             bool host_text = false, bool backslash_is_text = false);
+  bool HoldsAsText(const std::string& bytes);
   void Entry(const char* path, const std::string* member);
   void Findings(const std::vector<Finding>& findings);
   void Track(const TrackSurvey& track);
@@ -109,6 +113,7 @@ class JsonReport {
 
   rapidjson::StringBuffer buffer_;
   ReportWriter writer_;
+  int host_utf8_ = -1;  // HostTextIsUtf8, once asked; -1 before
 };
 
 #endif  // D88INFO_JSON_REPORT_H_

@@ -129,14 +129,24 @@ void PutHfeHeader(const diskimage::HfeHeader& h) {
 
 }  // namespace
 
-void TextReport::PutText(const std::string& field) {
+TextForm TextReport::Form() {
   if (!form_decided_) {
     form_ = ReportTextForm(stdout);
     form_decided_ = true;
   }
-  if (form_ == TextForm::kShiftJis) return;
+  return form_;
+}
+
+void TextReport::PutText(const std::string& field) {
+  if (Form() == TextForm::kShiftJis) return;
   const std::string text = ShiftJisName(field);
   if (text.empty()) return;
+  if (form_ == TextForm::kShiftJisText) {
+    // The field's own bytes are its text in code page 932.
+    const std::string bytes = field.substr(0, field.find_last_not_of('\0') + 1);
+    std::printf(" (%s)", bytes.c_str());
+    return;
+  }
   const std::string shown = " (" + text + ")";
   WriteUtf8OrBytes(stdout, form_, shown, shown);
 }
@@ -177,10 +187,18 @@ void TextReport::PutFiles(const HuBasicDisk& disk) {
 void TextReport::BeginEntry(const char* path, const std::string* member) {
   if (wrote_entry_) std::putchar('\n');
   wrote_entry_ = true;
-  std::printf("file: %s\n", Escaped(path, std::strlen(path)).c_str());
+  std::fputs("file: ", stdout);
+  WriteShownText(stdout, Form(), path, kBackslashSeparates);
+  std::putchar('\n');
   if (member != nullptr) {
-    std::printf("member: %s", Escaped(*member).c_str());
-    PutText(*member);
+    std::fputs("member: ", stdout);
+    if (Form() == TextForm::kShiftJis || !ShiftJisName(*member).empty()) {
+      std::fputs(Escaped(*member).c_str(), stdout);
+      PutText(*member);
+    } else {
+      // A name stored as Unicode is UTF-8, shown as a path is.
+      WriteShownText(stdout, form_, *member, false);
+    }
     std::putchar('\n');
   }
 }

@@ -16,7 +16,11 @@
 // boot program's name, a Hu-BASIC file's name or a member's name that is
 // Shift_JIS (tool/shift_jis.h) is followed by its text, " (TEXT)", where the
 // report's stream carries text (ReportTextForm: a UTF-8 locale, a Windows
-// console); elsewhere every byte is as the escaped form alone gives it.
+// console, a Windows pipe or file under code page 932); elsewhere every
+// byte is as the escaped form alone gives it.  The file's path, and a
+// member's name that is not Shift_JIS (one stored as Unicode is UTF-8), are
+// shown as text where the stream carries it (ShownText), escaped
+// elsewhere.
 class TextReport {
  public:
   // Starts an entry: the file's path and, for an archive member, the
@@ -34,6 +38,9 @@ class TextReport {
   void PassedOver();
 
  private:
+  // The form of standard output, decided at its first use.
+  TextForm Form();
+
   // The field's text after its escaped form, where it has one and the
   // stream carries it.
   void PutText(const std::string& field);

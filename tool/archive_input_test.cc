@@ -426,13 +426,15 @@ TEST_F(ArchiveTest, InfoReportsMembersAsFiles) {
   const json doc = json::parse(archive_json.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << archive_json.out;
   ASSERT_EQ(doc["files"].size(), 3u);
-  const json zip_path = {{"text", "g.zip"}, {"hex", "672E7A6970"}};
-  EXPECT_EQ(doc["files"][1],
-            json({{"path", zip_path},
-                  {"member",
-                   {{"text", "readme.txt"}, {"hex", "726561646D652E747874"}}},
-                  {"opened", false},
-                  {"passed_over", true}}));
+  const json zip_path = {
+      {"text", "g.zip"}, {"hex", "672E7A6970"}, {"utf8", "g.zip"}};
+  EXPECT_EQ(doc["files"][1], json({{"path", zip_path},
+                                   {"member",
+                                    {{"text", "readme.txt"},
+                                     {"hex", "726561646D652E747874"},
+                                     {"utf8", "readme.txt"}}},
+                                   {"opened", false},
+                                   {"passed_over", true}}));
   // The members' entries are the files' entries with path and member.
   const int image_entries[] = {0, 2};
   for (int i = 0; i < 2; ++i) {
@@ -453,8 +455,10 @@ TEST_F(ArchiveTest, InfoReportsMembersAsFiles) {
   EXPECT_EQ(enc.exit_status, 1);
   EXPECT_EQ(enc.err, "d88info: enc.zip: a.d88: encrypted; not read\n");
   EXPECT_EQ(json::parse(enc.out, nullptr, false)["files"], json::parse(R"js([
-              {"path": {"text": "enc.zip", "hex": "656E632E7A6970"},
-               "member": {"text": "a.d88", "hex": "612E643838"},
+              {"path": {"text": "enc.zip", "hex": "656E632E7A6970",
+                        "utf8": "enc.zip"},
+               "member": {"text": "a.d88", "hex": "612E643838",
+                          "utf8": "a.d88"},
                "opened": false, "error": "encrypted; not read"}])js"));
   ASSERT_NO_FATAL_FAILURE(Shell(dir_, "zip -q none.zip readme.txt"));
   const RunResult none = RunIn(dir_, D88INFO_BINARY, {"d88info", "none.zip"});

@@ -11,7 +11,12 @@
 // UTF-8, and their Shift_JIS form is derived at compile time from the table
 // of code page 932 made at build time.  A name (an archive member's) is its own
 // bytes on such a stream, and its decoded text where it is Shift_JIS
-// (tool/shift_jis.h) on the others.
+// (tool/shift_jis.h) on the others.  A path, and a name that is not
+// Shift_JIS, is written so that no stream mixes two encodings: its text on
+// a terminal of UTF-8 and a Windows console, its text in Shift_JIS on a
+// stream of Shift_JIS text (any other stream of a UTF-8 locale; on Windows
+// a pipe or a file under code page 932), each with what the stream cannot
+// hold escaped, and its own bytes where the locale names no encoding.
 //
 // d88info's report decides by the locale alone, terminal or not
 // (ReportTextForm), since a script that reads it in a UTF-8 locale reads
@@ -70,8 +75,9 @@ constexpr char32_t DecodeUtf8(const char* text, size_t* length) {
   return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
 }
 
-// The code of `code_point`, by binary search of kShiftJisCodes.
-constexpr uint16_t ShiftJisOf(char32_t code_point) {
+// The index in kShiftJisCodes of `code_point`, by binary search; the index
+// of the first larger code point, or the table's size, where it has none.
+constexpr size_t CodeIndex(char32_t code_point) {
   size_t low = 0;
   size_t high = sizeof(kShiftJisCodes) / sizeof(kShiftJisCodes[0]);
   while (low < high) {
@@ -82,11 +88,20 @@ constexpr uint16_t ShiftJisOf(char32_t code_point) {
       high = mid;
     }
   }
-  if (low == sizeof(kShiftJisCodes) / sizeof(kShiftJisCodes[0]) ||
-      kShiftJisCodes[low].code_point != code_point) {
-    TextNotInTable();
-  }
-  return kShiftJisCodes[low].shift_jis;
+  return low;
+}
+
+// Whether `code_point` has one code of code page 932 outside ASCII.
+constexpr bool HasShiftJis(char32_t code_point) {
+  const size_t at = CodeIndex(code_point);
+  return at < sizeof(kShiftJisCodes) / sizeof(kShiftJisCodes[0]) &&
+         kShiftJisCodes[at].code_point == code_point;
+}
+
+// The code of `code_point`, which must have one.
+constexpr uint16_t ShiftJisOf(char32_t code_point) {
+  if (!HasShiftJis(code_point)) TextNotInTable();
+  return kShiftJisCodes[CodeIndex(code_point)].shift_jis;
 }
 
 }  // namespace console_text_internal
@@ -118,19 +133,64 @@ constexpr JapaneseText MakeJapaneseText(const char* utf8) {
 
 // How a message reaches one stream.
 enum class TextForm {
-  kShiftJis,      // the bytes as they have always been
+  // The bytes as they have always been, on a stream of no known encoding
+  // (POSIX outside a UTF-8 locale; on Windows, a pipe or a file under a
+  // code page other than 932): the Japanese messages in Shift_JIS, a path
+  // or a name as its own bytes on POSIX, escaped past ASCII on Windows.
+  kShiftJis,
   kUtf8,          // a POSIX terminal whose character set is UTF-8
   kConsoleUtf16,  // a Windows console, through WriteConsoleW
+  // A stream whose text is Shift_JIS: on POSIX a pipe or a file (or a
+  // terminal of no UTF-8) in a UTF-8 locale, on Windows a pipe or a file
+  // where the system's ANSI code page is 932.  The Japanese messages are
+  // the Shift_JIS bytes; every path and name is ASCII or Shift_JIS, with
+  // what code page 932 cannot hold escaped.
+  kShiftJisText,
 };
 
 // The form for a POSIX stream: kUtf8 when `is_terminal` and `codeset` (the
 // locale's character set as nl_langinfo(CODESET) names it; may be null)
-// names UTF-8 in any spelling ("UTF-8", "utf8"), kShiftJis otherwise.
+// names UTF-8 in any spelling ("UTF-8", "utf8"), kShiftJisText when only
+// the codeset is UTF-8, kShiftJis otherwise.
 TextForm PosixTextForm(bool is_terminal, const char* codeset);
 
+// Whether the host's text is UTF-8: on POSIX where the LC_CTYPE of the
+// environment names UTF-8, on Windows always (the programs take their
+// command line in UTF-8, the code page of their manifest).
+bool HostTextIsUtf8();
+
+// `bytes` (a path as the system gives it, or a name that is not Shift_JIS)
+// as text in `form`: each character of valid UTF-8 that is no control code
+// (C0, DEL, C1) and no backslash is its text where the form holds it, in
+// UTF-8 for kUtf8 and kConsoleUtf16 (every character), in code page 932 for
+// kShiftJisText (ASCII, and a character with one code of code page 932),
+// ASCII alone for kShiftJis; every other byte is \xNN.  With
+// `backslash_is_text` (a Windows path, whose separator it is) a backslash
+// is itself in every form.
+std::string ShownText(const std::string& bytes, TextForm form,
+                      bool backslash_is_text);
+
+// Whether a backslash in a path is the system's separator (Windows), which
+// ShownText then keeps as itself.
+#ifdef _WIN32
+constexpr bool kBackslashSeparates = true;
+#else
+constexpr bool kBackslashSeparates = false;
+#endif
+
+// Writes `bytes` to `stream` as ShownText gives it in `form`; where a
+// console write fails, as it gives it in kShiftJis.  Returns nothing: check
+// ferror.
+void WriteShownText(std::FILE* stream, TextForm form, const std::string& bytes,
+                    bool backslash_is_text);
+
+// Whether `bytes` is valid UTF-8 throughout (empty is).
+bool IsValidUtf8(const std::string& bytes);
+
 // `utf8` in UTF-16 as a Windows console is written, with each "\n" as
-// "\r\n", the line end a console stream has always written.  The caller
-// guarantees valid UTF-8 of the Basic Multilingual Plane.
+// "\r\n", the line end a console stream has always written, and a
+// character past the Basic Multilingual Plane as its surrogate pair.  The
+// caller guarantees valid UTF-8.
 std::u16string ConsoleUtf16(const char* utf8);
 
 // The form that `stream` (stdout or stderr) takes: on POSIX by isatty and
@@ -164,15 +224,26 @@ void WriteUtf8OrBytes(std::FILE* stream, TextForm form, const std::string& utf8,
                       const std::string& bytes);
 
 // Writes the name `name` (an archive member's, as the archive gives it) to
-// `stream` in `form`: its text where it is Shift_JIS and the form is kUtf8
-// or kConsoleUtf16, its own bytes otherwise.  Returns nothing: check ferror.
+// `stream` in `form`: in kShiftJis its own bytes; in kUtf8 and
+// kConsoleUtf16 its text where it is Shift_JIS; in kShiftJisText its own
+// bytes where it is Shift_JIS; otherwise as ShownText gives it (a name
+// stored as Unicode is UTF-8).  Returns nothing: check ferror.
 void WriteName(std::FILE* stream, TextForm form, const std::string& name);
+
+// Writes the path `path` (as the command line gave it) to `stream` in
+// `form`: its own bytes in kShiftJis on POSIX, as ShownText gives it
+// otherwise, with the backslash as itself on Windows.  Returns nothing:
+// check ferror.
+void WritePath(std::FILE* stream, TextForm form, const std::string& path);
 
 // The messages of one run of a command, to standard output and standard
 // error: each stream's form is decided at the first message written to it,
 // and kept for the life of the object, so make one for each run.
 class MessageStreams {
  public:
+  // The form `stream` (stdout or stderr) has in this run.
+  TextForm FormOf(std::FILE* stream);
+
   // Writes `text` to `stream`, which must be stdout or stderr.
   void Write(std::FILE* stream, const JapaneseText& text);
 
@@ -185,9 +256,15 @@ class MessageStreams {
   void WriteWithName(std::FILE* stream, const std::string& text,
                      const std::string& name, size_t name_at);
 
- private:
-  TextForm FormOf(std::FILE* stream);
+  // Writes `text` to `stream` (stdout or stderr) as WriteWithName does, but
+  // for the `path_length` bytes from `path_at` on, a path, which go as
+  // WritePath writes them.  The path stands before the name.
+  void WriteWithPath(std::FILE* stream, const std::string& text, size_t path_at,
+                     size_t path_length,
+                     const std::string& name = std::string(),
+                     size_t name_at = std::string::npos);
 
+ private:
   bool decided_[2] = {false, false};
   TextForm forms_[2] = {TextForm::kShiftJis, TextForm::kShiftJis};
 };

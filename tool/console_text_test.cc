@@ -64,6 +64,8 @@ TEST(ConsoleTextTest, ConsoleUtf16) {
        u"Disk A \u3092\u8A8D\u8B58\u3057\u307E\u3057\u305F.\r\n"},
       {u8"ファイル", u"\u30D5\u30A1\u30A4\u30EB"},
       {"\xC3\xA9", u"\u00E9"},  // a two-byte sequence
+      // Past the Basic Multilingual Plane: a surrogate pair.
+      {"\xF0\x9F\x92\xBE", u"\U0001F4BE"},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(ConsoleUtf16(c.utf8) == c.utf16) << c.utf8;
@@ -80,8 +82,11 @@ TEST(ConsoleTextTest, PosixTextForm) {
       {true, "UTF-8", TextForm::kUtf8},
       {true, "utf8", TextForm::kUtf8},
       {true, "UTF_8", TextForm::kUtf8},
-      // Not a terminal: the bytes, whatever the locale.
-      {false, "UTF-8", TextForm::kShiftJis},
+      // Not a terminal: the Shift_JIS bytes; in a UTF-8 locale a stream of
+      // Shift_JIS text, where a path is Shift_JIS too.
+      {false, "UTF-8", TextForm::kShiftJisText},
+      {false, "ANSI_X3.4-1968", TextForm::kShiftJis},
+      {false, nullptr, TextForm::kShiftJis},
       // A terminal of Shift_JIS, or of a character set that has no Japanese.
       {true, "SHIFT_JIS", TextForm::kShiftJis},
       {true, "CP932", TextForm::kShiftJis},
@@ -95,6 +100,57 @@ TEST(ConsoleTextTest, PosixTextForm) {
     EXPECT_EQ(PosixTextForm(c.is_terminal, c.codeset), c.form)
         << c.is_terminal << " " << (c.codeset ? c.codeset : "(null)");
   }
+}
+
+// A path or a name as each form shows it.  Japanese is "ゲーム" (UTF-8 E3 82
+// B2 E3 83 BC E3 83 A0, Shift_JIS 83 51 81 5B 83 80); "é" (C3 A9) is no
+// character of code page 932.
+TEST(ConsoleTextTest, ShownText) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    bool backslash_is_text;
+    std::string utf8, shift_jis_text, bytes_form;
+  };
+  const std::string game = "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0";
+  const std::string game_escaped =
+      "\\xE3\\x82\\xB2\\xE3\\x83\\xBC\\xE3\\x83\\xA0";
+  const Case cases[] = {
+      {"ASCII", "dumps/a.d88", false, "dumps/a.d88", "dumps/a.d88",
+       "dumps/a.d88"},
+      {"a Japanese folder and name", game + "/" + game + ".d88", false,
+       game + "/" + game + ".d88",
+       "\x83\x51\x81\x5B\x83\x80/\x83\x51\x81\x5B\x83\x80.d88",
+       game_escaped + "/" + game_escaped + ".d88"},
+      {"an invalid byte", "a\xFF" + game, false, "a\\xFF" + game,
+       "a\\xFF\x83\x51\x81\x5B\x83\x80", "a\\xFF" + game_escaped},
+      {"a sequence cut short", "a\xE3\x82", false, "a\\xE3\\x82", "a\\xE3\\x82",
+       "a\\xE3\\x82"},
+      {"an overlong slash", "\xC0\xAF", false, "\\xC0\\xAF", "\\xC0\\xAF",
+       "\\xC0\\xAF"},
+      {"control codes", "a\nb\x7F\xC2\x85", false, "a\\x0Ab\\x7F\\xC2\\x85",
+       "a\\x0Ab\\x7F\\xC2\\x85", "a\\x0Ab\\x7F\\xC2\\x85"},
+      {"a character code page 932 lacks", "caf\xC3\xA9", false, "caf\xC3\xA9",
+       "caf\\xC3\\xA9", "caf\\xC3\\xA9"},
+      {"a backslash on POSIX", "a\\b", false, "a\\x5Cb", "a\\x5Cb", "a\\x5Cb"},
+      {"a Windows path", "Z:\\tmp\\" + game + ".d88", true,
+       "Z:\\tmp\\" + game + ".d88", "Z:\\tmp\\\x83\x51\x81\x5B\x83\x80.d88",
+       "Z:\\tmp\\" + game_escaped + ".d88"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(ShownText(c.bytes, TextForm::kUtf8, c.backslash_is_text), c.utf8);
+    EXPECT_EQ(ShownText(c.bytes, TextForm::kConsoleUtf16, c.backslash_is_text),
+              c.utf8);
+    EXPECT_EQ(ShownText(c.bytes, TextForm::kShiftJisText, c.backslash_is_text),
+              c.shift_jis_text);
+    EXPECT_EQ(ShownText(c.bytes, TextForm::kShiftJis, c.backslash_is_text),
+              c.bytes_form);
+  }
+  EXPECT_TRUE(IsValidUtf8(""));
+  EXPECT_TRUE(IsValidUtf8(game));
+  EXPECT_FALSE(IsValidUtf8("a\xE3\x82"));
+  EXPECT_FALSE(IsValidUtf8("\x83\x51"));
 }
 
 #ifdef _WIN32

@@ -23,12 +23,25 @@ void* StreamHandle(std::FILE* stream) {
   return reinterpret_cast<void*>(_get_osfhandle(_fileno(stream)));
 }
 
+// Whether the system's ANSI code page is 932.  GetACP would say the
+// programs' own, UTF-8 by their manifest; the system's is the one a
+// redirected stream's reader takes the bytes in.
+bool SystemCodePageIs932() {
+  DWORD code_page = 0;
+  const int got = GetLocaleInfoW(
+      LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+      reinterpret_cast<LPWSTR>(&code_page), sizeof(code_page) / sizeof(WCHAR));
+  return got != 0 && code_page == 932;
+}
+
 }  // namespace
 
 TextForm StreamTextForm(std::FILE* stream) {
-  return IsConsole(StreamHandle(stream)) ? TextForm::kConsoleUtf16
-                                         : TextForm::kShiftJis;
+  if (IsConsole(StreamHandle(stream))) return TextForm::kConsoleUtf16;
+  return SystemCodePageIs932() ? TextForm::kShiftJisText : TextForm::kShiftJis;
 }
+
+bool HostTextIsUtf8() { return true; }
 
 TextForm ReportTextForm(std::FILE* stream) { return StreamTextForm(stream); }
 

@@ -2,6 +2,7 @@
 #include "tool/d88cut.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "tool/command_line.h"
@@ -58,8 +59,16 @@ const char* InvocationName(int argc, char** argv) {
   return argv[0];
 }
 
+// Writes `text` to standard error with the command-line text that stands in
+// it from byte `at` on, `length` bytes, in the stream's form, as a path.
+void WriteWithArgument(const std::string& text, size_t at, size_t length) {
+  MessageStreams().WriteWithPath(stderr, text, at, length);
+}
+
 void PrintUsage(int argc, char** argv) {
-  std::fprintf(stderr, "Usage: %s [d88file]\n", InvocationName(argc, argv));
+  const std::string name = InvocationName(argc, argv);
+  WriteWithArgument("Usage: " + name + " [d88file]\n", std::strlen("Usage: "),
+                    name.size());
 }
 
 // What the command line asks for.
@@ -109,7 +118,9 @@ Invocation ParseCommandLine(int argc, char** argv) {
         line.request = Request::kError;
         return line;
       case Argument::Kind::kUnknownOption:
-        std::fprintf(stderr, "d88cut: unknown option: %s\n", arg.text);
+        WriteWithArgument(
+            std::string("d88cut: unknown option: ") + arg.text + "\n",
+            std::strlen("d88cut: unknown option: "), std::strlen(arg.text));
         PrintUsage(argc, argv);
         line.request = Request::kError;
         return line;
@@ -215,8 +226,8 @@ InputEnd CutInput(const Invocation& line, MessageStreams* messages,
     return true;
   };
   actions.problem = [&](const InputProblem& problem) {
-    messages->WriteWithName(stderr, problem.line, problem.name,
-                            problem.name_at);
+    messages->WriteWithPath(stderr, problem.line, problem.path_at,
+                            problem.path_length, problem.name, problem.name_at);
   };
   return WalkInput("d88cut", line.file, &g_reader, actions);
 }
@@ -248,7 +259,10 @@ int RunD88Cut(int argc, char** argv) {
       break;
   }
   if (line.directory != nullptr && !IsDirectory(line.directory)) {
-    std::fprintf(stderr, "d88cut: %s: no such directory\n", line.directory);
+    const std::string directory = line.directory;
+    messages.WriteWithPath(stderr,
+                           "d88cut: " + directory + ": no such directory\n",
+                           std::strlen("d88cut: "), directory.size());
     return 1;
   }
   bool all_written = true;

@@ -13,9 +13,15 @@ InputProblem MakeProblem(const char* program, const char* path,
                          const std::string* member, const std::string& what,
                          const std::string& text, const std::string& name,
                          size_t name_at) {
-  const std::string prefix = std::string(program) + ": " + path + ": ";
-  return {member, what, prefix + text + "\n", name,
-          name_at == std::string::npos ? name_at : prefix.size() + name_at};
+  const std::string start = std::string(program) + ": ";
+  const std::string prefix = start + path + ": ";
+  return {member,
+          what,
+          prefix + text + "\n",
+          name,
+          name_at == std::string::npos ? name_at : prefix.size() + name_at,
+          start.size(),
+          std::string(path).size()};
 }
 
 // Walks the archive of `kind` open in `file` (which the walk closes).

@@ -27,6 +27,11 @@ struct InputProblem {
   // it names none.
   std::string name;
   size_t name_at;
+  // The FILE's path stands in `line` from byte path_at on, path_length
+  // bytes, to be written in the stream's form too
+  // (MessageStreams::WriteWithPath).
+  size_t path_at;
+  size_t path_length;
 };
 
 // What a command does with each input.  `image` is called with the reader

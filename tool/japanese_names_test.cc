@@ -323,8 +323,9 @@ TEST_F(JapaneseMemberTest, ReportNamesTheMember) {
 }
 
 // A name the archive stores as Unicode (7z, and 7-Zip's zip with its UTF-8
-// flag) comes as UTF-8, which is no Shift_JIS, in every locale.
-TEST_F(JapaneseMemberTest, UnicodeNamesStayUtf8) {
+// flag) comes as UTF-8, which is no Shift_JIS: escaped in the C locale, its
+// text in a UTF-8 one, as a path is, and in the JSON's "utf8" there.
+TEST_F(JapaneseMemberTest, UnicodeNamesShownAsText) {
   const std::string seven_zip = std::string(
       "LC_ALL=C.UTF-8 $(command -v 7zz || command -v 7z) a -bd "
       "-bso0 ");
@@ -336,21 +337,32 @@ TEST_F(JapaneseMemberTest, UnicodeNamesStayUtf8) {
       {"utf8.7z", seven_zip + "utf8.7z " + kMemberText},
       {"utf8.zip", seven_zip + "-tzip utf8.zip " + kMemberText},
   };
-  const std::string line =
-      "member: "
-      "\\xE3\\x82\\xB5\\xE3\\x83\\xB3\\xE3\\x83\\x97\\xE3\\x83\\xAB.d88\n";
+  const std::string escaped =
+      "\\xE3\\x82\\xB5\\xE3\\x83\\xB3\\xE3\\x83\\x97\\xE3\\x83\\xAB.d88";
+  // "サンプル.d88" in UTF-8.
+  const std::string text =
+      "\xE3\x82\xB5\xE3\x83\xB3\xE3\x83\x97\xE3\x83\xAB.d88";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
     ASSERT_NO_FATAL_FAILURE(Shell(dir_, c.command));
     const RunResult plain = RunInfo(dir_, {c.archive});
     EXPECT_EQ(plain.exit_status, 0) << plain.err;
-    EXPECT_EQ(plain.out.find(std::string("file: ") + c.archive + "\n" + line),
-              0u)
+    const std::string start = std::string("file: ") + c.archive + "\n";
+    EXPECT_EQ(plain.out.find(start + "member: " + escaped + "\n"), 0u)
         << plain.out;
     RunOptions utf8;
     utf8.use_environment = true;
     utf8.environment = {"LC_ALL=C.UTF-8"};
-    EXPECT_EQ(RunInfo(dir_, {c.archive}, utf8).out, plain.out);
+    const RunResult shown = RunInfo(dir_, {c.archive}, utf8);
+    EXPECT_EQ(shown.out, start + "member: " + text + "\n" +
+                             plain.out.substr(plain.out.find("file size")));
+    const nlohmann::json doc = nlohmann::json::parse(
+        RunInfo(dir_, {"--json", c.archive}, utf8).out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded());
+    EXPECT_EQ(doc["files"][0]["member"],
+              nlohmann::json({{"text", escaped},
+                              {"hex", "E382B5E383B3E38397E383AB2E643838"},
+                              {"utf8", text}}));
   }
 }
 

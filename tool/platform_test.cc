@@ -16,6 +16,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "nlohmann/json.hpp"
 #include "testutil/cut_pieces.h"
 #include "testutil/d88_builder.h"
 #include "testutil/test_files.h"
@@ -102,6 +103,61 @@ TEST_F(PlatformTest, FileNameInAnyScript) {
   }
   EXPECT_EQ(files, d88test::PieceFiles(disk));
 }
+
+#ifdef _WIN32
+// Whether the system's ANSI code page is 932 (the suite runs again under a
+// Japanese Wine locale for this).
+bool SystemCodePageIs932() {
+  DWORD code_page = 0;
+  GetLocaleInfoW(
+      LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+      reinterpret_cast<LPWSTR>(&code_page), sizeof(code_page) / sizeof(WCHAR));
+  return code_page == 932;
+}
+
+// Paths and names on pipes: a backslash is itself under every code page;
+// under code page 932 a Japanese path is its Shift_JIS text and a Shift_JIS
+// name follows its escaped form, with what the code page lacks escaped;
+// under any other code page all that is escaped.
+TEST_F(PlatformTest, PathsAndNamesInTheSystemCodePage) {
+  // "ゲーム" in UTF-8, escaped and in Shift_JIS; "é" is not in code page 932.
+  const std::string game = "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0";
+  const std::string escaped = "\\xE3\\x82\\xB2\\xE3\\x83\\xBC\\xE3\\x83\\xA0";
+  const std::string shift_jis = "\x83\x51\x81\x5B\x83\x80";
+  const bool cp932 = SystemCodePageIs932();
+  const std::string shown = cp932 ? shift_jis : escaped;
+  ASSERT_TRUE(fs::create_directory(fs::u8path(dir_ / game)));
+  ImageBuilder disk = d88test::DiskAImage(21);
+  disk.SetName(shift_jis);
+  const std::string path = game + "\\caf\xC3\xA9 " + game + ".d88";
+  ASSERT_NO_FATAL_FAILURE(WriteNamed(dir_ / path, disk.Build()));
+  const std::string path_shown = shown + "\\caf\\xC3\\xA9 " + shown + ".d88";
+
+  const RunResult info =
+      d88test::Run(D88INFO_BINARY, {"d88info", path}, dir_.path());
+  EXPECT_EQ(info.exit_status, 0);
+  EXPECT_EQ(info.out.substr(0, info.out.find('\n') + 1),
+            "file: " + path_shown + "\n");
+  const std::string name_line =
+      "  name: \"\\x83Q\\x81[\\x83\\x80\"" +
+      (cp932 ? " (" + shift_jis + ")" : std::string()) + "\n";
+  EXPECT_NE(info.out.find(name_line), std::string::npos) << info.out;
+  const RunResult missing =
+      d88test::Run(D88INFO_BINARY, {"d88info", path + "x"}, dir_.path());
+  EXPECT_EQ(missing.err, "d88info: cannot open " + path_shown + "x\n");
+  const RunResult no_directory = d88test::Run(
+      D88CUT_BINARY, {"d88cut", "-C", path + "x", path}, dir_.path());
+  EXPECT_EQ(no_directory.err,
+            "d88cut: " + path_shown + "x: no such directory\n");
+  const RunResult json =
+      d88test::Run(D88INFO_BINARY, {"d88info", "--json", path}, dir_.path());
+  const nlohmann::json doc = nlohmann::json::parse(json.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << json.out.substr(0, 300);
+  EXPECT_EQ(doc["files"][0]["path"]["text"],
+            escaped + "\\caf\\xC3\\xA9 " + escaped + ".d88");
+  EXPECT_EQ(doc["files"][0]["path"]["utf8"], path);
+}
+#endif  // _WIN32
 
 TEST_F(PlatformTest, LongPathToTheD88File) {
 #ifdef _WIN32

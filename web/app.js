@@ -23,10 +23,10 @@ const mapBox = document.getElementById('map');
 const main = document.getElementById('main');
 
 // d88cut writes its Japanese messages in Shift_JIS; d88info's reports are
-// UTF-8 (its text report runs in a UTF-8 locale: ASCII, and the text of
-// names in Shift_JIS).  The messages of both on standard error, which is
-// not a terminal, give an archive member's name as its own bytes, which
-// are Shift_JIS on the disks the tools are for.
+// UTF-8 (its text report runs in a UTF-8 locale: ASCII, the text of names
+// in Shift_JIS, and the file's name as text).  The messages of both on
+// standard error, which is not a terminal, give an archive member's name
+// as its own bytes where they are Shift_JIS, and a path in Shift_JIS too.
 const shiftJis = new TextDecoder('shift_jis');
 const utf8 = new TextDecoder();
 

@@ -150,11 +150,18 @@ export const legendWords = {
   past: 'past where a cut broke off (an outlined bar; a tick marks the break)',
 };
 
+// A path or a member's name of the report's BYTES as the page shows it:
+// its text where the report gives one (valid UTF-8), else as the text
+// report shows a name.
+export function pathText(bytes) {
+  return bytes.utf8 ?? nameText(bytes);
+}
+
 // The name of a file's part of the list, where there are several: an
 // archive's member is named after the archive.
 export function fileTitle(file) {
-  return file.member ? `${file.path.text}: ${nameText(file.member)}` :
-                       file.path.text;
+  return file.member ? `${pathText(file.path)}: ${pathText(file.member)}` :
+                       pathText(file.path);
 }
 
 // What the map of image `index` is called.

@@ -123,9 +123,15 @@ function placeFile(FS, name, bytes) {
   FS.close(stream);
 }
 
+// Every run is in a UTF-8 locale: d88info's text report gives Japanese
+// names their text after their escaped form and paths as text, its JSON a
+// path's "utf8", and the messages on standard error, which is not a
+// terminal, give a path in Shift_JIS, as d88cut's Japanese messages are.
+const utf8Locale = {LC_ALL: 'C.UTF-8'};
+
 // A fresh instance of `tools`, not run yet, whose environment holds
 // `environment` too: {instance, exitStatus()}.
-async function newInstance(tools, environment = {}) {
+async function newInstance(tools, environment = utf8Locale) {
   const [factory, compiled] = await Promise.all([tools.factory, tools.module]);
   let exitStatus = null;
   const instance = await factory({
@@ -234,11 +240,8 @@ async function examine(id, name, bytes, first) {
     report.lists.buffer,
   ]);
 
-  // The text report as in a UTF-8 locale: Japanese names get their text
-  // after their escaped form.
   post({step: 'report'});
-  const info = await runTool(
-      fresh({LC_ALL: 'C.UTF-8'}), ['d88info', operand], inFolder);
+  const info = await runTool(fresh(), ['d88info', operand], inFolder);
   post({info}, buffersOf(info));
 
   post({step: 'cut'});

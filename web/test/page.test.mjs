@@ -379,6 +379,31 @@ describe('the web page', () => {
 
   // The names every build must read alike (make_sample --names), in the
   // report, the map's headings and Chromium's own decoder.
+  test('a Japanese file name: the report, the headings, the messages', async () => {
+    const dir = join(scratch, 'japanese-file-name');
+    mkdirSync(dir);
+    for (const name of ['a.d88', 'b.d88']) copyFileSync(sample, join(dir, name));
+    // "ゲーム.tar", holding the sample twice, so that each has a heading.
+    const name = '\u30B2\u30FC\u30E0.tar';
+    const made = spawnSync('tar', ['-cf', name, 'a.d88', 'b.d88'], {cwd: dir});
+    assert.equal(made.status, 0, String(made.stderr));
+    const file = join(dir, name);
+    const {page, shown} = await openWith(file);
+    assert.equal(shown.state, 'done');
+    const info = runNative('d88info', file, name);
+    assert.equal(shown.report, info.stdout.toString('utf8'));
+    assert.ok(shown.report.startsWith(`file: ${name}\nmember: a.d88\n`),
+              shown.report.slice(0, 80));
+    const headings =
+        await page.$$eval('#map h3', (list) => list.map((h) => h.textContent));
+    assert.deepEqual(headings, [`${name}: a.d88`, `${name}: b.d88`]);
+    const cut = runNative('d88cut', file, name);
+    const shiftJis = new TextDecoder('shift_jis');
+    assert.equal(shown.messages,
+                 shiftJis.decode(cut.stdout) + shiftJis.decode(cut.stderr));
+    await page.close();
+  });
+
   test('Japanese names: the report, the headings and the browser', async () => {
     const names = join(scratch, 'names.d88');
     const made = spawnSync(join(native, 'make_sample'), ['--names', names]);
