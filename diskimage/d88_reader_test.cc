@@ -540,6 +540,23 @@ TEST_F(ReaderSectorTest, TrackOffsetMustLieWithinTheImage) {
   }
 }
 
+TEST_F(ReaderSectorTest, TrackIndexPastTheTableFindsNothing) {
+  // The name starts with the bytes of 688, track 0's offset: a reader that
+  // took one entry past its table of 164 from the field beside it would
+  // find track 0 under track index 164.
+  ImageBuilder image;
+  image.SetName(std::string("\xB0\x02", 2));
+  image.SetTrack(0, {Rec(0, 0, 1, 1)});
+  D88Reader reader;
+  ASSERT_TRUE(reader.Open(Write(image.Build()).c_str()));
+  ASSERT_TRUE(reader.SelectImage(0));
+  std::string dest = Untouched(256);
+  EXPECT_EQ(reader.ReadSector(164, 0, 0, 1, 1, Bytes(&dest), 256), 0);
+  EXPECT_EQ(dest, Untouched(256));
+  EXPECT_EQ(reader.GetSectorIds(164, Bytes(&dest), 256), 0);
+  EXPECT_EQ(reader.GetTrackEnd(164), 0);
+}
+
 TEST_F(ReaderSectorTest, ReadsNoFurtherThanTheFileHolds) {
   // Track 1, the last of the image: R 1 to 3, each 16 + 256 bytes.
   ImageBuilder image;
