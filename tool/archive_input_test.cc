@@ -294,12 +294,16 @@ TEST_F(ArchiveTest, ProblemsAreReportedAndTheOtherMembersDone) {
             "d88cut: enc.zip: a.d88: encrypted; not read\n", false);
 
   // Members that state 300 MiB and 2^32 + 688 bytes (sparse files, stored
-  // sparse), then Disk A.  The second is 688 bytes modulo 2^32, the size of
-  // a 32-bit size_t.
-  ASSERT_NO_FATAL_FAILURE(
-      Shell(dir_,
-            "truncate -s 300M big.d88 && truncate -s 4294967984 huge.d88 && "
-            "tar -cSf big.tar big.d88 huge.d88 a.d88 && rm big.d88 huge.d88"));
+  // sparse), then one of exactly the limit, 256 MiB (its last byte written,
+  // so that it holds data), read as an image of no tracks, then Disk A.
+  // The second is 688 bytes modulo 2^32, the size of a 32-bit size_t.
+  ASSERT_NO_FATAL_FAILURE(Shell(
+      dir_,
+      "truncate -s 300M big.d88 && truncate -s 4294967984 huge.d88 && "
+      "truncate -s 256M edge.d88 && "
+      "printf x | dd of=edge.d88 bs=1 seek=268435455 conv=notrunc status=none "
+      "&& tar -cSf big.tar big.d88 huge.d88 edge.d88 a.d88 && "
+      "rm big.d88 huge.d88 edge.d88"));
   ExpectCut("big.tar", 1,
             std::string(d88test::kDiskAMessage) + d88test::kCuttingAll,
             "d88cut: big.tar: big.d88: 314572800 bytes, over the limit of "
