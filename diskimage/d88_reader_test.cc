@@ -265,6 +265,29 @@ TEST_F(ReaderDirectoryTest, OpenStreamListsAsOpenDoes) {
   EXPECT_FALSE(reader.SelectImage(0));
 }
 
+TEST_F(ReaderDirectoryTest, OpenStreamFailsOnAStreamThatCannotBeRead) {
+  // Each file is opened for appending only: its size can be told, but each
+  // read fails.
+  struct Case {
+    const char* label;
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"D88", "disk.d88", HeaderOnly("A") + HeaderOnly("B")},
+      {"raw 2D", "disk.2d", std::string(diskimage::kRaw2DSize, '\xE5')},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    std::FILE* stream = std::fopen(Write(test.bytes).c_str(), "ab");
+    ASSERT_NE(stream, nullptr);
+    D88Reader reader;
+    EXPECT_FALSE(reader.OpenStream(stream, test.name));
+    EXPECT_EQ(reader.GetImageCount(), 0);
+    EXPECT_EQ(reader.GetFormat(), diskimage::ImageFormat::kNone);
+  }
+}
+
 TEST_F(ReaderDirectoryTest, OpenReplacesTheFileOpenedBefore) {
   ImageBuilder a = ImageBuilder::Standard2D(1);
   a.SetName("DISK A");
