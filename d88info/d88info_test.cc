@@ -476,6 +476,11 @@ TEST_F(D88InfoTest, CommandLines) {
        1,
        "",
        "d88info: cannot open absent.d88\n"},
+      {"missing archive",
+       {"d88info", "absent.zip"},
+       1,
+       "",
+       "d88info: cannot open absent.zip\n"},
       {"directory", {"d88info", "."}, 1, "", "d88info: cannot open .\n"},
   };
   for (const Case& c : cases) {
