@@ -388,6 +388,23 @@ TEST_F(ArchiveTest, DamagedArchivesSayWhereTheyBreak) {
   EXPECT_EQ(junk.err.find('\n'), junk.err.size() - 1) << junk.err;
 }
 
+// An archive whose stream fails each read (opened for appending only): the
+// walk ends at once, damaged; the library, which gives no words for a
+// failed read of its source, nor an error number, is said to give none.
+TEST_F(ArchiveTest, AnArchiveThatCannotBeReadIsDamaged) {
+  ASSERT_NO_FATAL_FAILURE(Shell(dir_, "tar -cf g.tar a.d88"));
+  std::FILE* file = std::fopen((dir_ / "g.tar").c_str(), "ab");
+  ASSERT_NE(file, nullptr);
+  diskimage::D88Reader reader;
+  int visits = 0;
+  const ArchiveWalk walk =
+      WalkArchiveFile(file, ArchiveKind::kTar, &reader,
+                      [&](const ArchiveMember&) { ++visits; });
+  EXPECT_EQ(visits, 0);
+  EXPECT_EQ(walk.image_members, 0);
+  EXPECT_EQ(walk.damage, "damaged archive: the library gives no reason");
+}
+
 // d88info reports each disk-image member as the file it would report, under
 // the archive's path and the member's name, and lists the members passed
 // over; as text and in JSON.
