@@ -228,6 +228,8 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
   last_absent.RemoveTrack(79);  // the end of side 1: nothing after it
 
   ImageBuilder towns = Uniform(154, 8, 3, 0x00);
+  // 24 x 256 bytes, the most a double-density track holds.
+  ImageBuilder full_2d = Uniform(80, 24, 1, 0x00);
 
   // Tracks 2-3 of 16 sectors and 4-5 of 15, as many of each (tracks 0 and
   // 1 are left out): the earlier shape is the usual one.
@@ -303,6 +305,7 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
       {"2HD tracks with media type 0x00", towns.Build(),
        "  unusual: image 0: media type 0x00 (2D), but most tracks hold 8 x "
        "1024 bytes, as on a 2HD disk\n"},
+      {"2D tracks of 6144 bytes", full_2d.Build(), none},
       {"two shapes on as many tracks", tie.Build(),
        "  unusual: image 0 tracks 4-5: 15 sectors, R 1-15, N 1, unlike most "
        "tracks (16 sectors, R 1-16, N 1)\n"},

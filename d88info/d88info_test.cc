@@ -211,7 +211,8 @@ TEST_F(D88InfoTest, UnusualLayoutsAndHeaderFields) {
   no_track0.RemoveTrack(0);
 
   ImageBuilder odd_name = Plain(14);
-  odd_name.SetName("DISK\\\x82\xA0\x7F");  // a backslash and three non-ASCII
+  // The last printable byte, a backslash and three non-ASCII.
+  odd_name.SetName("DISK~\\\x82\xA0\x7F");
 
   ImageBuilder hd = Plain(15);
   hd.SetMediaType(0x20);
@@ -320,7 +321,7 @@ TEST_F(D88InfoTest, UnusualLayoutsAndHeaderFields) {
        "  disk size: 348848\n"
        "  media type: 0x00 (2D)\n"
        "  write protect: 0x00 (off)\n"
-       "  name: \"DISK\\x5C\\x82\\xA0\\x7F\"\n"
+       "  name: \"DISK~\\x5C\\x82\\xA0\\x7F\"\n"
        "  boot label: \"NOT A KNOWN DISK\"\n"
        "  disk: neither\n" +
            all_tracks + "  unusual: none\n"},
@@ -476,6 +477,11 @@ TEST_F(D88InfoTest, CommandLines) {
        1,
        "",
        "d88info: cannot open absent.d88\n"},
+      {"missing archive",
+       {"d88info", "absent.zip"},
+       1,
+       "",
+       "d88info: cannot open absent.zip\n"},
       {"directory", {"d88info", "."}, 1, "", "d88info: cannot open .\n"},
   };
   for (const Case& c : cases) {

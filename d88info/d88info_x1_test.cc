@@ -167,6 +167,11 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
           "  unusual: image 0: file \"A.Bin\": its chain holds the FAT byte "
           "0x9A at cluster 3, neither a next cluster nor a last one\n",
       [](ImageBuilder* image) { d88test::SetFatByte(image, 3, 0x9A); });
+  add("the lowest FAT byte past the last-cluster marks",
+      both +
+          "  unusual: image 0: file \"A.Bin\": its chain holds the FAT byte "
+          "0x90 at cluster 3, neither a next cluster nor a last one\n",
+      [](ImageBuilder* image) { d88test::SetFatByte(image, 3, 0x90); });
   add("a last cluster's count against the size",
       both +
           "  unusual: image 0: file \"A.Bin\": its size, 5096 bytes, takes "

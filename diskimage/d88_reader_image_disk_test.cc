@@ -345,6 +345,8 @@ TEST_F(ImageDiskReaderTest, AHostileRecordEndsTheTracksServed) {
        ImageDiskStop::kTrackOutOfRange, 1, 164, -1},
       {"cut after the mode", header + track0 + track1.substr(0, 1),
        ImageDiskStop::kCutShort, 1, -1, -1},
+      {"cut before the head", header + track0 + track1.substr(0, 2),
+       ImageDiskStop::kCutShort, 2, -1, -1},
       {"cut inside the record header", header + track0 + track1.substr(0, 4),
        ImageDiskStop::kCutShort, 4, 1, -1},
       {"cut inside the R map", header + track0 + track1.substr(0, 7),

@@ -265,6 +265,29 @@ TEST_F(ReaderDirectoryTest, OpenStreamListsAsOpenDoes) {
   EXPECT_FALSE(reader.SelectImage(0));
 }
 
+TEST_F(ReaderDirectoryTest, OpenStreamFailsOnAStreamThatCannotBeRead) {
+  // Each file is opened for appending only: its size can be told, but each
+  // read fails.
+  struct Case {
+    const char* label;
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"D88", "disk.d88", HeaderOnly("A") + HeaderOnly("B")},
+      {"raw 2D", "disk.2d", std::string(diskimage::kRaw2DSize, '\xE5')},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    std::FILE* stream = std::fopen(Write(test.bytes).c_str(), "ab");
+    ASSERT_NE(stream, nullptr);
+    D88Reader reader;
+    EXPECT_FALSE(reader.OpenStream(stream, test.name));
+    EXPECT_EQ(reader.GetImageCount(), 0);
+    EXPECT_EQ(reader.GetFormat(), diskimage::ImageFormat::kNone);
+  }
+}
+
 TEST_F(ReaderDirectoryTest, OpenReplacesTheFileOpenedBefore) {
   ImageBuilder a = ImageBuilder::Standard2D(1);
   a.SetName("DISK A");
@@ -538,6 +561,23 @@ TEST_F(ReaderSectorTest, TrackOffsetMustLieWithinTheImage) {
               static_cast<int>(test.data.size()));
     EXPECT_EQ(dest, Filled(test.data, 256));
   }
+}
+
+TEST_F(ReaderSectorTest, TrackIndexPastTheTableFindsNothing) {
+  // The name starts with the bytes of 688, track 0's offset: a reader that
+  // took one entry past its table of 164 from the field beside it would
+  // find track 0 under track index 164.
+  ImageBuilder image;
+  image.SetName(std::string("\xB0\x02", 2));
+  image.SetTrack(0, {Rec(0, 0, 1, 1)});
+  D88Reader reader;
+  ASSERT_TRUE(reader.Open(Write(image.Build()).c_str()));
+  ASSERT_TRUE(reader.SelectImage(0));
+  std::string dest = Untouched(256);
+  EXPECT_EQ(reader.ReadSector(164, 0, 0, 1, 1, Bytes(&dest), 256), 0);
+  EXPECT_EQ(dest, Untouched(256));
+  EXPECT_EQ(reader.GetSectorIds(164, Bytes(&dest), 256), 0);
+  EXPECT_EQ(reader.GetTrackEnd(164), 0);
 }
 
 TEST_F(ReaderSectorTest, ReadsNoFurtherThanTheFileHolds) {

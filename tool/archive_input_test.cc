@@ -302,12 +302,16 @@ TEST_F(ArchiveTest, ProblemsAreReportedAndTheOtherMembersDone) {
             "d88cut: enc.zip: a.d88: encrypted; not read\n", false);
 
   // Members that state 300 MiB and 2^32 + 688 bytes (sparse files, stored
-  // sparse), then Disk A.  The second is 688 bytes modulo 2^32, the size of
-  // a 32-bit size_t.
-  ASSERT_NO_FATAL_FAILURE(
-      Shell(dir_,
-            "truncate -s 300M big.d88 && truncate -s 4294967984 huge.d88 && "
-            "tar -cSf big.tar big.d88 huge.d88 a.d88 && rm big.d88 huge.d88"));
+  // sparse), then one of exactly the limit, 256 MiB (its last byte written,
+  // so that it holds data), read as an image of no tracks, then Disk A.
+  // The second is 688 bytes modulo 2^32, the size of a 32-bit size_t.
+  ASSERT_NO_FATAL_FAILURE(Shell(
+      dir_,
+      "truncate -s 300M big.d88 && truncate -s 4294967984 huge.d88 && "
+      "truncate -s 256M edge.d88 && "
+      "printf x | dd of=edge.d88 bs=1 seek=268435455 conv=notrunc status=none "
+      "&& tar -cSf big.tar big.d88 huge.d88 edge.d88 a.d88 && "
+      "rm big.d88 huge.d88 edge.d88"));
   ExpectCut("big.tar", 1,
             std::string(d88test::kDiskAMessage) + d88test::kCuttingAll,
             "d88cut: big.tar: big.d88: 314572800 bytes, over the limit of "
@@ -390,6 +394,23 @@ TEST_F(ArchiveTest, DamagedArchivesSayWhereTheyBreak) {
   const std::string prefix = "d88cut: junk.zip: damaged archive: ";
   EXPECT_EQ(junk.err.substr(0, prefix.size()), prefix) << junk.err;
   EXPECT_EQ(junk.err.find('\n'), junk.err.size() - 1) << junk.err;
+}
+
+// An archive whose stream fails each read (opened for appending only): the
+// walk ends at once, damaged; the library, which gives no words for a
+// failed read of its source, nor an error number, is said to give none.
+TEST_F(ArchiveTest, AnArchiveThatCannotBeReadIsDamaged) {
+  ASSERT_NO_FATAL_FAILURE(Shell(dir_, "tar -cf g.tar a.d88"));
+  std::FILE* file = std::fopen((dir_ / "g.tar").c_str(), "ab");
+  ASSERT_NE(file, nullptr);
+  diskimage::D88Reader reader;
+  int visits = 0;
+  const ArchiveWalk walk =
+      WalkArchiveFile(file, ArchiveKind::kTar, &reader,
+                      [&](const ArchiveMember&) { ++visits; });
+  EXPECT_EQ(visits, 0);
+  EXPECT_EQ(walk.image_members, 0);
+  EXPECT_EQ(walk.damage, "damaged archive: the library gives no reason");
 }
 
 // d88info reports each disk-image member as the file it would report, under
