@@ -266,6 +266,9 @@ TEST_F(ReaderDirectoryTest, OpenStreamListsAsOpenDoes) {
 }
 
 TEST_F(ReaderDirectoryTest, OpenStreamFailsOnAStreamThatCannotBeRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows' C library reads a stream opened for appending";
+#endif
   // Each file is opened for appending only: its size can be told, but each
   // read fails.
   struct Case {
