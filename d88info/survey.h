@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "d88info/boot_program.h"
-#include "d88info/hubasic.h"
 #include "diskimage/d88_reader.h"
 #include "tool/cut_table.h"
 #include "tool/disk_labels.h"
+#include "tool/hubasic.h"
 
 // Sector records examined at most per track: the first ones in file order.
 // A sector count of 0 lets a track's walk go on past 65535 records.

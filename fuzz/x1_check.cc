@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "d88info/findings.h"
-#include "d88info/hubasic.h"
 #include "d88info/survey.h"
 #include "fuzz/x1_model.h"
+#include "tool/hubasic.h"
 
 namespace d88fuzz {
 

@@ -24,8 +24,8 @@
 // followed only through clusters 2 to 79 that the FAT sector holds, each
 // once.
 
-#ifndef D88INFO_HUBASIC_H_
-#define D88INFO_HUBASIC_H_
+#ifndef TOOL_HUBASIC_H_
+#define TOOL_HUBASIC_H_
 
 #include <cstdint>
 #include <string>
@@ -115,4 +115,4 @@ int HuSectorsTaken(const HuFile& file, size_t index);
 // in.
 bool WalkHuBasic(diskimage::D88Reader& reader, HuBasicDisk* disk);
 
-#endif  // D88INFO_HUBASIC_H_
+#endif  // TOOL_HUBASIC_H_

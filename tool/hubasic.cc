@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "d88info/hubasic.h"
+#include "tool/hubasic.h"
 
 #include <cstring>
 #include <utility>
