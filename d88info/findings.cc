@@ -461,6 +461,10 @@ const char* FindingKindName(FindingKind kind) {
       return "file_size";
     case FindingKind::kSharedCluster:
       return "shared_cluster";
+    case FindingKind::kFileData:
+      return "file_data";
+    case FindingKind::kDirectoryNotRead:
+      return "directory_not_read";
   }
   return "unknown";
 }

@@ -10,6 +10,7 @@
 #include "rapidjson/encodings.h"
 #include "rapidjson/memorystream.h"
 #include "tool/shift_jis.h"
+#include "tool/x1_names.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ namespace {
 // cut's pieces, 3 the boot program and the files of a Hu-BASIC disk, 4 the
 // text of names in Shift_JIS, 5 that of the boot program's and the files'
 // names.  A document without the field is of version 1.
-constexpr int kFormatVersion = 5;
+constexpr int kFormatVersion = 6;
 
 // Takes what a UTF-8 check writes out.
 struct Discard {
@@ -66,8 +67,8 @@ const char* ChainEndName(ChainEnd end) {
       return "free";
     case ChainEnd::kReserved:
       return "reserved";
-    case ChainEnd::kPast79:
-      return "past_cluster_79";
+    case ChainEnd::kPastLast:
+      return "past_last_cluster";
     case ChainEnd::kPastFat:
       return "past_fat_end";
     case ChainEnd::kLoop:
@@ -113,6 +114,22 @@ void JsonReport::Bytes(const std::string& bytes, bool name) {
   const std::string text = name ? ShiftJisName(bytes) : std::string();
   if (!text.empty()) {
     Key("shift_jis");
+    Text(text);
+  }
+  writer_.EndObject();
+}
+
+// An X1 name field: as Bytes, with its text as the X1 shows it, in
+// JIS X 0201, where it has one.
+void JsonReport::X1Name(const std::string& bytes) {
+  writer_.StartObject();
+  Key("text");
+  Text(Escaped(bytes));
+  Key("hex");
+  Text(Hex(bytes));
+  const std::string text = X1NameText(bytes);
+  if (!text.empty()) {
+    Key("jis_x0201");
     Text(text);
   }
   writer_.EndObject();
@@ -319,7 +336,7 @@ void JsonReport::BootRecordOf(const ImageSurvey& image) {
 void JsonReport::BootProgramOf(const BootProgram& program) {
   writer_.StartObject();
   Key("name");
-  Bytes(program.name, true);
+  X1Name(program.name);
   Key("size");
   writer_.Int(program.size);
   Key("load");
@@ -336,7 +353,7 @@ void JsonReport::BootProgramOf(const BootProgram& program) {
 // A file of a Hu-BASIC disk: its entry's fields, and its chain with the
 // sectors each cluster's track holds of it (all 16 but in a last cluster)
 // and the records they are found in.
-void JsonReport::HuFileOf(const HuFile& file) {
+void JsonReport::HuFileOf(const HuLayout& layout, const HuFile& file) {
   writer_.StartObject();
   Key("entry");
   writer_.Int(file.entry);
@@ -345,7 +362,17 @@ void JsonReport::HuFileOf(const HuFile& file) {
   Key("mode_letters");
   Text(ModeLetters(file.mode));
   Key("name");
-  Bytes(HuFileName(file), true);
+  X1Name(HuFileName(file));
+  Key("parent");
+  writer_.Int(file.parent);
+  Key("host_name");
+  Text(file.host_name);
+  Key("written_bytes");
+  if ((file.mode & kHuModeDirectory) != 0) {
+    writer_.Null();
+  } else {
+    writer_.Uint64(file.bytes.size());
+  }
   Key("password");
   writer_.Uint(file.password);
   Key("size");
@@ -374,12 +401,19 @@ void JsonReport::HuFileOf(const HuFile& file) {
     writer_.StartObject();
     Key("cluster");
     writer_.Int(file.clusters[i]);
+    const int first = file.clusters[i] * kHuClusterSectors;
+    const HuPlace start = HuPlaceOf(layout, first);
+    const HuPlace end = HuPlaceOf(layout, first + HuSectorsTaken(file, i) - 1);
     Key("track");
-    writer_.Int(file.clusters[i]);
+    writer_.Int(start.track);
     Key("r_first");
-    writer_.Int(1);
+    writer_.Int(start.r);
     Key("r_last");
-    writer_.Int(HuSectorsTaken(file, i));
+    writer_.Int(end.r);
+    Key("tracks");
+    writer_.StartArray();
+    for (const int track : file.tracks[i]) writer_.Int(track);
+    writer_.EndArray();
     Key("records");
     writer_.StartArray();
     for (const int64_t record : file.records[i]) {
@@ -553,10 +587,23 @@ void JsonReport::Image(const ImageSurvey& image) {
     writer_.StartArray();
     for (const TrackSurvey& track : image.tracks) Track(track);
     writer_.EndArray();
+    Key("file_system");
+    if (image.hubasic) {
+      writer_.StartObject();
+      Key("name");
+      Name("Hu-BASIC");
+      Key("layout");
+      Name(image.file_system.layout.name);
+      writer_.EndObject();
+    } else {
+      writer_.Null();
+    }
     Key("files");
     if (image.hubasic) {
       writer_.StartArray();
-      for (const HuFile& file : image.file_system.files) HuFileOf(file);
+      for (const HuFile& file : image.file_system.files) {
+        HuFileOf(image.file_system.layout, file);
+      }
       writer_.EndArray();
     } else {
       writer_.Null();

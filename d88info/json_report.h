@@ -85,6 +85,7 @@ class JsonReport {
   void Name(const char* name) { writer_.Plain(name, std::strlen(name)); }
   void Text(const std::string& text);
   void Bytes(const std::string& bytes, bool name = false);
+  void X1Name(const std::string& bytes);
   void Entry(const char* path, const std::string* member);
   void Findings(const std::vector<Finding>& findings);
   void Track(const TrackSurvey& track);
@@ -93,7 +94,7 @@ class JsonReport {
   void Pieces(const std::vector<diskimage::SpanPiece>& pieces, bool bytes);
   void BootRecordOf(const ImageSurvey& image);
   void BootProgramOf(const BootProgram& program);
-  void HuFileOf(const HuFile& file);
+  void HuFileOf(const HuLayout& layout, const HuFile& file);
   void InputFormat(diskimage::ImageFormat format);
 
   rapidjson::StringBuffer buffer_;

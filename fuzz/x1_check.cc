@@ -55,7 +55,7 @@ void CheckHuBasicWalk(diskimage::D88Reader& reader, const uint8_t* data,
     const bool walked = WalkHuBasic(reader, &disk);
     const d88model::HuDiskModel want = d88model::HuDiskOf(model);
     CHECK(walked == want.present);
-    CheckSector(disk.fat, want.fat);
+    CheckSector(disk.fat[0], want.fat);
     if (!walked) continue;
     for (int s = 0; s < kHuDirectorySectors; ++s) {
       CheckSector(disk.directory[s], want.directory[s]);

@@ -1,17 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "tool/hubasic.h"
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <utility>
+
+#include "tool/x1_names.h"
 
 namespace {
 
-constexpr int kFatTrack = 0;
-constexpr int kFatR = 15;
-constexpr int kDirectoryTrack = 1;
+constexpr HuLayout k2D = {HuLayoutKind::k2D, "2D", 16, 80, 2, 14, 1, 16};
+constexpr HuLayout k2DD = {HuLayoutKind::k2DD, "2DD", 16, 160, 2, 14, 2, 16};
+constexpr HuLayout k2HD = {HuLayoutKind::k2HD, "2HD", 26, 250, 3, 28, 2, 32};
+
 constexpr int kSizeCode = 1;
-constexpr uint8_t kFatMark[2] = {0x01, 0x8F};
-constexpr int kFirstFileCluster = 2;
+constexpr uint8_t kFatMark[3] = {0x01, 0x8F, 0x8F};
+constexpr int kMediaType2DD = 0x10;
+// Clusters of a FAT sector, and where the high bits of each lie past its
+// low byte.
+constexpr int kFatClusters = 128;
+constexpr int kHighBitsAt = 128;
+constexpr int kHighShift = 7;
 
 // The bytes of a FAT byte.
 constexpr uint8_t kFree = 0x00;
@@ -33,7 +43,10 @@ constexpr int kLoadAt = 20;
 constexpr int kExecAt = 22;
 constexpr int kDateAt = 24;
 constexpr int kDateSize = 5;
-constexpr int kFirstClusterAt = 30;
+constexpr int kFirstClusterLowAt = 0x1E;
+constexpr int kFirstClusterHighAt = 0x1F;
+
+constexpr uint8_t kAsciiEnd = 0x1A;
 
 // Reads sector R `r` of `track` (C track / 2, H track % 2, N 1) into
 // `dest` and fills *sector.
@@ -59,6 +72,64 @@ void ReadHuSector(diskimage::D88Reader& reader, int track, int r, uint8_t* dest,
   sector->status = sector->found ? status : 0;
 }
 
+void ReadLogical(diskimage::D88Reader& reader, const HuLayout& layout,
+                 int sector, uint8_t* dest, HuSector* read) {
+  const HuPlace place = HuPlaceOf(layout, sector);
+  ReadHuSector(reader, place.track, place.r, dest, read);
+}
+
+// Whether track `track` holds a record with the ID of sector R `r` (N 1):
+// a match sets the status, whatever value it starts from.
+bool HasSector(diskimage::D88Reader& reader, int track, int r) {
+  uint8_t none[1];
+  uint8_t status = 0x00;
+  reader.ReadSector(track, track / 2, track % 2, r, kSizeCode, none, 0,
+                    &status);
+  if (status != 0x00) return true;
+  status = 0xFF;
+  reader.ReadSector(track, track / 2, track % 2, r, kSizeCode, none, 0,
+                    &status);
+  return status != 0xFF;
+}
+
+// Reads FAT sectors `from` to layout.fat_sectors - 1 of disk->layout into
+// `fat` and disk->fat.
+void ReadFat(diskimage::D88Reader& reader, int from, uint8_t* fat,
+             HuBasicDisk* disk) {
+  const HuLayout& layout = disk->layout;
+  disk->fat_count = layout.fat_sectors;
+  for (int k = from; k < layout.fat_sectors; ++k) {
+    ReadLogical(reader, layout, layout.fat_sector + k, fat + k * kHuSectorSize,
+                &disk->fat[k]);
+  }
+}
+
+bool HasFatMark(const HuBasicDisk& disk, const uint8_t* fat) {
+  const int mark = disk.layout.kind == HuLayoutKind::k2HD ? 3 : 2;
+  return disk.fat[0].got >= mark && std::memcmp(fat, kFatMark, mark) == 0;
+}
+
+// Finds the layout (see hubasic.h) and reads its FAT into `fat` (room for
+// kHuMaxFatSectors sectors) and disk->fat; false where there is none.
+bool FindLayout(diskimage::D88Reader& reader, uint8_t* fat, HuBasicDisk* disk) {
+  std::memset(fat, 0, kHuMaxFatSectors * kHuSectorSize);
+  if (HasSector(reader, 0, k2HD.track_sectors)) {
+    disk->layout = k2HD;
+    ReadFat(reader, 0, fat, disk);
+    if (HasFatMark(*disk, fat)) return true;
+    std::memset(fat, 0, kHuMaxFatSectors * kHuSectorSize);
+  }
+  disk->layout = k2D;
+  disk->fat_count = 1;
+  ReadFat(reader, 0, fat, disk);
+  if (!HasFatMark(*disk, fat)) return false;
+  if (reader.GetMediaType() == kMediaType2DD) {
+    disk->layout = k2DD;
+    ReadFat(reader, 1, fat, disk);
+  }
+  return true;
+}
+
 int Le16At(const uint8_t* entry, int offset) {
   return static_cast<int>(diskimage::GetLe16(entry + offset));
 }
@@ -70,9 +141,11 @@ std::string Padded(const uint8_t* entry, int at, int size) {
                      static_cast<size_t>(size));
 }
 
-HuFile DecodeEntry(const uint8_t* entry, int index) {
-  HuFile file;
+HuFile DecodeEntry(const uint8_t* entry, int index, int parent, int depth) {
+  HuFile file = {};
   file.entry = index;
+  file.parent = parent;
+  file.depth = depth;
   file.mode = entry[kModeAt];
   file.name = Padded(entry, kNameAt, kNameSize);
   file.extension = Padded(entry, kExtensionAt, kExtensionSize);
@@ -81,51 +154,71 @@ HuFile DecodeEntry(const uint8_t* entry, int index) {
   file.load = Le16At(entry, kLoadAt);
   file.exec = Le16At(entry, kExecAt);
   file.date.assign(reinterpret_cast<const char*>(entry) + kDateAt, kDateSize);
-  file.first_cluster = Le16At(entry, kFirstClusterAt);
+  file.first_cluster =
+      entry[kFirstClusterLowAt] | (entry[kFirstClusterHighAt] << kHighShift);
   file.end = ChainEnd::kLast;
-  file.last_sectors = 0;
   file.break_from = -1;
   file.break_to = -1;
+  file.stop = DirectoryStop::kNone;
   return file;
 }
 
-// Follows the chain of `file` through the `fat_got` bytes of `fat`.  Each
-// step adds a cluster not yet in the chain, so it ends within kHuClusters
-// steps.
-void FollowChain(const uint8_t* fat, int fat_got, HuFile* file) {
-  bool in_chain[kHuClusters] = {};
+// The FAT's value for `cluster` into *value: its byte, with the high bits
+// of a next cluster on 2DD and 2HD.  False when the FAT sectors hold no
+// byte for it.
+bool FatValue(const HuBasicDisk& disk, const uint8_t* fat, int cluster,
+              int* value) {
+  const int k = cluster / kFatClusters;
+  const int j = cluster % kFatClusters;
+  if (k >= disk.fat_count || j >= disk.fat[k].got) return false;
+  const uint8_t* sector = fat + k * kHuSectorSize;
+  *value = sector[j];
+  if (disk.layout.kind == HuLayoutKind::k2D || *value >= kLastCluster) {
+    return true;
+  }
+  if (j + kHighBitsAt >= disk.fat[k].got) return false;
+  *value |= sector[j + kHighBitsAt] << kHighShift;
+  return true;
+}
+
+// Where the chain breaks at `cluster`, or kLast where it goes on; *value
+// gets the FAT's value for it.
+ChainEnd CheckCluster(const HuBasicDisk& disk, const uint8_t* fat,
+                      const std::vector<bool>& in_chain, int cluster,
+                      int* value) {
+  if (cluster < disk.layout.first_cluster) return ChainEnd::kReserved;
+  if (cluster >= disk.layout.clusters) return ChainEnd::kPastLast;
+  if (!FatValue(disk, fat, cluster, value)) return ChainEnd::kPastFat;
+  if (in_chain[static_cast<size_t>(cluster)]) return ChainEnd::kLoop;
+  if (*value == kFree) return ChainEnd::kFree;
+  return ChainEnd::kLast;
+}
+
+// Follows the chain of `file` through the FAT.  Each step adds a cluster
+// not yet in the chain, so it ends within the layout's clusters.
+void FollowChain(const HuBasicDisk& disk, const uint8_t* fat, HuFile* file) {
+  std::vector<bool> in_chain(static_cast<size_t>(disk.layout.clusters));
   int from = -1;
   int cluster = file->first_cluster;
   for (;;) {
-    ChainEnd end = ChainEnd::kLast;
+    int value = 0;
+    ChainEnd end = CheckCluster(disk, fat, in_chain, cluster, &value);
     int to = cluster;
-    if (cluster < kFirstFileCluster) {
-      end = ChainEnd::kReserved;
-    } else if (cluster >= kHuClusters) {
-      end = ChainEnd::kPast79;
-    } else if (cluster >= fat_got) {
-      end = ChainEnd::kPastFat;
-    } else if (in_chain[cluster]) {
-      end = ChainEnd::kLoop;
-    } else if (fat[cluster] == kFree) {
-      end = ChainEnd::kFree;
-    } else {
-      const uint8_t next = fat[cluster];
-      in_chain[cluster] = true;
+    if (end == ChainEnd::kLast) {
+      in_chain[static_cast<size_t>(cluster)] = true;
       file->clusters.push_back(cluster);
-      if (next < kLastCluster) {
+      if (value < kLastCluster) {
         from = cluster;
-        cluster = next;
+        cluster = value;
         continue;
       }
-      if (next < kBadBytes) {
-        file->end = ChainEnd::kLast;
-        file->last_sectors = (next & kLastSectorsMask) + 1;
+      if (value < kBadBytes) {
+        file->last_sectors = (value & kLastSectorsMask) + 1;
         return;
       }
       end = ChainEnd::kBadByte;
       from = cluster;
-      to = next;
+      to = value;
     }
     file->end = end;
     file->break_from = from;
@@ -134,31 +227,163 @@ void FollowChain(const uint8_t* fat, int fat_got, HuFile* file) {
   }
 }
 
-// Fills file->records: for each cluster, a span read of the sectors the
-// file takes of its track, from R1, and the record each of them is found
-// in, whether or not the span reads it whole.
-void LocateSectors(diskimage::D88Reader& reader, HuFile* file) {
-  uint8_t data[kHuClusterSectors * kHuSectorSize];
+// Reads the sectors in use of the chain of `file`, each once, into *data
+// (zeros where a sector gives less), with where each lies in file->tracks
+// and file->records; `damage` gets, for each sector, 1 where it delivered
+// less than 256 bytes and 2 where it is marked unreadable.
+void ReadChain(diskimage::D88Reader& reader, const HuLayout& layout,
+               HuFile* file, std::vector<uint8_t>* data,
+               std::vector<uint8_t>* damage) {
   diskimage::SpanReport report;
   diskimage::SpanPieces pieces;
-  file->records.clear();
   for (size_t i = 0; i < file->clusters.size(); ++i) {
-    const int track = file->clusters[i];
-    const int sectors = HuSectorsTaken(*file, i);
-    reader.ReadSectors(track, track / 2, track % 2, 1, kSizeCode, data,
-                       sectors * kHuSectorSize, &report, &pieces);
+    std::vector<int> tracks;
     std::vector<int64_t> records;
-    for (const auto* list : {&pieces.read, &pieces.not_read}) {
-      for (const diskimage::SpanPiece& piece : *list) {
-        records.push_back(piece.record);
-      }
+    const int taken = HuSectorsTaken(*file, i);
+    for (int s = 0; s < taken; ++s) {
+      const HuPlace place =
+          HuPlaceOf(layout, file->clusters[i] * kHuClusterSectors + s);
+      data->resize(data->size() + kHuSectorSize, 0);
+      uint8_t* dest = data->data() + data->size() - kHuSectorSize;
+      reader.ReadSectors(place.track, place.track / 2, place.track % 2, place.r,
+                         kSizeCode, dest, kHuSectorSize, &report, &pieces);
+      const auto& list = pieces.read.empty() ? pieces.not_read : pieces.read;
+      tracks.push_back(place.track);
+      records.push_back(list.empty() ? -1 : list[0].record);
+      damage->push_back(report.error_pieces > 0        ? 2
+                        : report.whole < kHuSectorSize ? 1
+                                                       : 0);
     }
-    records.resize(static_cast<size_t>(sectors), -1);
+    file->tracks.push_back(std::move(tracks));
     file->records.push_back(std::move(records));
   }
 }
 
+// The bytes --files writes of a file whose sectors in use are `data`.
+size_t WrittenLength(const HuFile& file, const std::vector<uint8_t>& data,
+                     bool* found_end) {
+  *found_end = false;
+  if ((file.mode & kHuModeAscii) != 0) {
+    const auto end = std::find(data.begin(), data.end(), kAsciiEnd);
+    if (end != data.end()) {
+      *found_end = true;
+      return static_cast<size_t>(end - data.begin());
+    }
+  }
+  if (file.size != 0 && (file.mode & kHuModeAscii) == 0) {
+    return static_cast<size_t>(file.size);
+  }
+  return std::max(data.size(), static_cast<size_t>(file.size));
+}
+
+// Makes file->bytes and what --files says of them from the sectors in use.
+void MakeBytes(const std::vector<uint8_t>& data,
+               const std::vector<uint8_t>& damage, HuFile* file) {
+  bool found_end = false;
+  const size_t length = WrittenLength(*file, data, &found_end);
+  file->bytes.assign(data.begin(),
+                     data.begin() + static_cast<std::ptrdiff_t>(
+                                        std::min(length, data.size())));
+  file->bytes.resize(length, 0);
+  // A chain that breaks off leaves a file of no stated size, and an ASCII
+  // file without its end mark, short of what it holds.
+  const bool open_ended = (file->mode & kHuModeAscii) != 0 || file->size == 0;
+  file->incomplete = length > data.size() ||
+                     (file->end != ChainEnd::kLast && !found_end && open_ended);
+  for (size_t s = 0; s < damage.size() && s * kHuSectorSize < length; ++s) {
+    if (damage[s] == 1) ++file->short_sectors;
+    if (damage[s] == 2) ++file->unreadable_sectors;
+  }
+  if (file->short_sectors > 0) file->incomplete = true;
+  file->unreadable = file->unreadable_sectors > 0;
+}
+
+struct WalkState {
+  diskimage::D88Reader& reader;
+  const uint8_t* fat;
+  HuBasicDisk* disk;
+  // The clusters of the sub-directories read so far: each is read once.
+  std::vector<bool> directory_clusters;
+};
+
+void ReadEntries(WalkState& walk, const uint8_t* sector, int got, int first,
+                 int parent, int depth);
+
+// Adds the file of `entry` to the disk, with its chain and bytes, and, for
+// a sub-directory, what it holds.
+void AddFile(WalkState& walk, const uint8_t* entry, int index, int parent,
+             int depth) {
+  HuBasicDisk* disk = walk.disk;
+  disk->files.push_back(DecodeEntry(entry, index, parent, depth));
+  const size_t at = disk->files.size() - 1;
+  FollowChain(*disk, walk.fat, &disk->files[at]);
+  std::vector<uint8_t> data;
+  std::vector<uint8_t> damage;
+  ReadChain(walk.reader, disk->layout, &disk->files[at], &data, &damage);
+  HuFile& file = disk->files[at];
+  if ((file.mode & kHuModeDirectory) == 0) {
+    MakeBytes(data, damage, &file);
+    return;
+  }
+  for (const int cluster : file.clusters) {
+    if (walk.directory_clusters[static_cast<size_t>(cluster)]) {
+      file.stop = DirectoryStop::kLoop;
+    }
+  }
+  if (file.stop == DirectoryStop::kNone && depth + 1 > kHuMaxDepth) {
+    file.stop = DirectoryStop::kTooDeep;
+  }
+  if (file.stop != DirectoryStop::kNone) return;
+  for (const int cluster : file.clusters) {
+    walk.directory_clusters[static_cast<size_t>(cluster)] = true;
+  }
+  ReadEntries(walk, data.data(), static_cast<int>(data.size()), 0,
+              static_cast<int>(at), depth + 1);
+}
+
+// Adds the files of the entries in the `got` bytes at `sector`, numbered
+// from `first`.
+void ReadEntries(WalkState& walk, const uint8_t* sector, int got, int first,
+                 int parent, int depth) {
+  for (int slot = 0; (slot + 1) * kHuEntrySize <= got; ++slot) {
+    const uint8_t* entry = sector + slot * kHuEntrySize;
+    if (entry[kModeAt] == kUnused || entry[kModeAt] == kDeleted) continue;
+    AddFile(walk, entry, first + slot, parent, depth);
+  }
+}
+
+// Marks each file that shares a cluster with a file before it.
+void MarkShared(HuBasicDisk* disk) {
+  std::set<int> held;
+  for (HuFile& file : disk->files) {
+    bool shared = false;
+    for (const int cluster : file.clusters) {
+      if (!held.insert(cluster).second) shared = true;
+    }
+    if (shared && (file.mode & kHuModeDirectory) == 0) file.incomplete = true;
+  }
+}
+
+// Gives each file its host name, unique in its folder.
+void NameFiles(HuBasicDisk* disk) {
+  std::vector<std::set<std::string>> taken(disk->files.size() + 1);
+  for (HuFile& file : disk->files) {
+    const size_t folder = static_cast<size_t>(file.parent + 1);
+    const std::string name =
+        UniqueHostName(HostName(file.name, file.extension), &taken[folder]);
+    file.host_name =
+        file.parent < 0
+            ? name
+            : disk->files[static_cast<size_t>(file.parent)].host_name + "/" +
+                  name;
+  }
+}
+
 }  // namespace
+
+HuPlace HuPlaceOf(const HuLayout& layout, int sector) {
+  return {sector / layout.track_sectors, sector % layout.track_sectors + 1};
+}
 
 std::string HuFileName(const HuFile& file) {
   return file.extension.empty() ? file.name : file.name + "." + file.extension;
@@ -171,22 +396,19 @@ int HuSectorsTaken(const HuFile& file, size_t index) {
 }
 
 bool WalkHuBasic(diskimage::D88Reader& reader, HuBasicDisk* disk) {
-  uint8_t fat[kHuSectorSize];
-  ReadHuSector(reader, kFatTrack, kFatR, fat, &disk->fat);
+  uint8_t fat[kHuMaxFatSectors * kHuSectorSize];
   disk->files.clear();
-  if (disk->fat.got < 2 || std::memcmp(fat, kFatMark, 2) != 0) return false;
-  reader.SetSectorRange(1, kHuClusterSectors);
+  if (!FindLayout(reader, fat, disk)) return false;
+  WalkState walk{reader, fat, disk,
+                 std::vector<bool>(static_cast<size_t>(disk->layout.clusters))};
   for (int s = 0; s < kHuDirectorySectors; ++s) {
     uint8_t sector[kHuSectorSize];
     HuSector* read = &disk->directory[s];
-    ReadHuSector(reader, kDirectoryTrack, s + 1, sector, read);
-    for (int slot = 0; (slot + 1) * kHuEntrySize <= read->got; ++slot) {
-      const uint8_t* entry = sector + slot * kHuEntrySize;
-      if (entry[kModeAt] == kUnused || entry[kModeAt] == kDeleted) continue;
-      disk->files.push_back(DecodeEntry(entry, s * kHuEntriesPerSector + slot));
-      FollowChain(fat, disk->fat.got, &disk->files.back());
-      LocateSectors(reader, &disk->files.back());
-    }
+    ReadLogical(reader, disk->layout, disk->layout.directory_sector + s, sector,
+                read);
+    ReadEntries(walk, sector, read->got, s * kHuEntriesPerSector, -1, 0);
   }
+  MarkShared(disk);
+  NameFiles(disk);
   return true;
 }
