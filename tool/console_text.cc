@@ -121,6 +121,12 @@ void MessageStreams::WriteName(std::FILE* stream, const std::string& name) {
   ::WriteName(stream, FormOf(stream), name);
 }
 
+void MessageStreams::WriteUtf8OrBytes(std::FILE* stream,
+                                      const std::string& utf8,
+                                      const std::string& bytes) {
+  ::WriteUtf8OrBytes(stream, FormOf(stream), utf8, bytes);
+}
+
 void MessageStreams::WriteWithName(std::FILE* stream, const std::string& text,
                                    const std::string& name, size_t name_at) {
   if (name_at == std::string::npos || name_at > text.size()) {

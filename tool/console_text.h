@@ -213,6 +213,11 @@ class MessageStreams {
   void WriteWithName(std::FILE* stream, const std::string& text,
                      const std::string& name, size_t name_at);
 
+  // Writes `utf8` or `bytes` to `stream` (stdout or stderr) as
+  // WriteUtf8OrBytes does in the stream's form: a text we made in both.
+  void WriteUtf8OrBytes(std::FILE* stream, const std::string& utf8,
+                        const std::string& bytes);
+
  private:
   TextForm FormOf(std::FILE* stream);
 

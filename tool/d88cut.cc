@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tool/archive_input.h"
 #include "tool/command_line.h"
@@ -10,6 +11,7 @@
 #include "tool/cut_file.h"
 #include "tool/cut_table.h"
 #include "tool/disk_labels.h"
+#include "tool/file_extract.h"
 #include "tool/replace_file.h"
 #include "tool/standard_output.h"
 #include "tool/version.h"
@@ -38,15 +40,19 @@ constexpr JapaneseText kCannotWriteStdoutMessage =
 
 const char kHelpText[] =
     "Usage: d88cut [-C DIR] [--] FILE\n"
+    "       d88cut --files [-C DIR] [--] FILE [NAME...]\n"
     "       d88cut --help | --version\n"
     "Recognises Disk A and Disk B in FILE, a D88 file, a raw 2D image or an\n"
     "ImageDisk file, and cuts the six data files of every Disk A into the\n"
     "current directory.\n"
     "FILE may be a zip, LZH, 7z or tar archive: its disk images in turn.\n"
+    "With --files, takes instead the files of every Hu-BASIC disk in FILE\n"
+    "(only those named NAME, where NAMEs are given).\n"
     "\n"
     "  -C DIR, -CDIR, --directory DIR, --directory=DIR\n"
     "                           write the cut files into DIR, which must "
     "exist\n"
+    "  --files                  take the files of Hu-BASIC disks\n"
     "  --help                   show this help and exit\n"
     "  --version                show the version and exit\n"
     "  --                       end of the options: FILE may start with '-'\n";
@@ -65,10 +71,11 @@ void PrintUsage(int argc, char** argv) {
 // What the command line asks for.
 enum class Request { kCut, kHelp, kVersion, kError };
 
-enum Option { kDirectory, kHelpOption, kVersionOption };
+enum Option { kDirectory, kFilesOption, kHelpOption, kVersionOption };
 
 const OptionSpec kOptions[] = {
     {kDirectory, "directory", 'C', true},
+    {kFilesOption, "files", 0, false},
     {kHelpOption, "help", 0, false},
     {kVersionOption, "version", 0, false},
 };
@@ -77,6 +84,8 @@ struct Invocation {
   Request request = Request::kCut;
   const char* file = nullptr;
   const char* directory = nullptr;  // null: the current directory
+  bool files = false;               // --files
+  std::vector<const char*> names;   // the NAMEs after FILE, with --files
 };
 
 // Reads the options and the one FILE.  The first --help or --version, or
@@ -90,7 +99,11 @@ Invocation ParseCommandLine(int argc, char** argv) {
        arg = args.Next()) {
     switch (arg.kind) {
       case Argument::Kind::kOperand:
-        if (operands++ == 0) line.file = arg.text;
+        if (operands++ == 0) {
+          line.file = arg.text;
+        } else {
+          line.names.push_back(arg.text);
+        }
         break;
       case Argument::Kind::kOption:
         if (arg.id == kHelpOption) {
@@ -101,7 +114,11 @@ Invocation ParseCommandLine(int argc, char** argv) {
           line.request = Request::kVersion;
           return line;
         }
-        line.directory = arg.text;
+        if (arg.id == kFilesOption) {
+          line.files = true;
+        } else {
+          line.directory = arg.text;
+        }
         break;
       case Argument::Kind::kMissingValue:
         std::fprintf(stderr, "d88cut: %s needs a directory\n", arg.text);
@@ -117,7 +134,7 @@ Invocation ParseCommandLine(int argc, char** argv) {
         break;
     }
   }
-  if (operands != 1) {
+  if (operands == 0 || (operands > 1 && !line.files)) {
     PrintUsage(argc, argv);
     line.request = Request::kError;
   }
@@ -181,12 +198,18 @@ bool CutDiskA(const char* directory, MessageStreams* messages) {
 }
 
 // Recognises every image of the file open in g_reader, in file order, and
-// cuts every Disk A.  Returns false when a cut file could not be written.
-bool CutImages(const char* directory, MessageStreams* messages) {
+// cuts every Disk A; with `files`, hands each image to it instead.  Returns
+// false when a cut file could not be written.
+bool CutImages(const char* directory, MessageStreams* messages,
+               FileExtractor* files) {
   bool all_written = true;
   const int count = g_reader.GetImageCount();
   for (int i = 0; i < count; ++i) {
     g_reader.SelectImage(i);
+    if (files != nullptr) {
+      files->ExtractImage();
+      continue;
+    }
     diskimage::SpanReport boot;
     if (ReadBootRecord(&boot) == 0) continue;
     switch (RecognizeDisk(g_diskBuffer)) {
@@ -221,12 +244,13 @@ void ReportArchiveProblem(MessageStreams* messages, const char* path,
 // a disk image.  Returns false when it reported any; *all_written becomes
 // false when a cut file could not be written.
 bool CutArchive(const char* path, ArchiveKind kind, const char* directory,
-                MessageStreams* messages, bool* all_written) {
+                MessageStreams* messages, FileExtractor* files,
+                bool* all_written) {
   bool all_read = true;
   const ArchiveWalk walk =
       WalkArchive(path, kind, &g_reader, [&](const ArchiveMember& member) {
         if (member.state == MemberState::kImage) {
-          if (!CutImages(directory, messages)) *all_written = false;
+          if (!CutImages(directory, messages, files)) *all_written = false;
           return;
         }
         const std::string problem = MemberProblem(member);
@@ -278,15 +302,19 @@ int RunD88Cut(int argc, char** argv) {
   bool all_written = true;
   bool all_read = true;
   const ArchiveKind kind = ArchiveKindOfFile(line.file);
+  FileExtractor extractor(line.file, kind != ArchiveKind::kNone, line.directory,
+                          line.names, &messages);
+  FileExtractor* files = line.files ? &extractor : nullptr;
   if (kind != ArchiveKind::kNone) {
-    all_read =
-        CutArchive(line.file, kind, line.directory, &messages, &all_written);
+    all_read = CutArchive(line.file, kind, line.directory, &messages, files,
+                          &all_written);
   } else if (g_reader.Open(line.file)) {
-    all_written = CutImages(line.directory, &messages);
+    all_written = CutImages(line.directory, &messages, files);
   } else {
     messages.Write(stderr, kCannotOpenMessage);
     return 1;
   }
+  if (files != nullptr && !files->Finish()) all_written = false;
   // Lines that did not reach standard output are reported once, at the end,
   // after every file has been cut.
   const bool output_written = EndStandardOutput(&messages);

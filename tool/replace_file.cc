@@ -10,6 +10,7 @@
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
+#include <sys/utime.h>
 #include <windows.h>
 #else
 #include <sys/stat.h>
@@ -64,6 +65,23 @@ bool RenameOver(const std::string& from, const std::string& to) {
                      MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+bool SetTime(std::FILE* out, std::time_t mtime) {
+  __utimbuf64 times;
+  times.actime = mtime;
+  times.modtime = mtime;
+  return _futime64(_fileno(out), &times) == 0;
+}
+
+bool MakeDirectoryPath(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  if (wide.empty()) return false;
+  CreateDirectoryW(wide.c_str(), nullptr);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
 bool IsDirectoryPath(const std::string& path) {
   // Through the wide-character call: the C runtime's narrow stat fails on
   // paths longer than 260 characters.
@@ -87,6 +105,17 @@ void RemoveFile(const std::string& path) { unlink(path.c_str()); }
 
 bool RenameOver(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool SetTime(std::FILE* out, std::time_t mtime) {
+  const struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
+  return futimens(fileno(out), times) == 0;
+}
+
+bool MakeDirectoryPath(const std::string& path) {
+  mkdir(path.c_str(), 0777);
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool IsDirectoryPath(const std::string& path) {
@@ -117,8 +146,17 @@ bool IsDirectory(const std::string& path) {
   return !path.empty() && IsDirectoryPath(path);
 }
 
+bool MakeDirectory(const std::string& path) {
+  return !path.empty() && MakeDirectoryPath(path);
+}
+
 bool ReplaceFileWith(const std::string& path, const uint8_t* data,
                      size_t length) {
+  return ReplaceFileWith(path, data, length, nullptr);
+}
+
+bool ReplaceFileWith(const std::string& path, const uint8_t* data,
+                     size_t length, const std::time_t* mtime) {
   std::string scratch;
   const int fd = CreateScratch(path, &scratch);
   if (fd < 0) return false;
@@ -130,6 +168,7 @@ bool ReplaceFileWith(const std::string& path, const uint8_t* data,
   }
   bool ok = std::fwrite(data, 1, length, out) == length;
   ok = std::fflush(out) == 0 && ok;
+  ok = ok && (mtime == nullptr || SetTime(out, *mtime));
   ok = std::fclose(out) == 0 && ok;
   ok = ok && RenameOver(scratch, path);
   if (!ok) RemoveFile(scratch);

@@ -120,6 +120,28 @@ std::string HostName(const std::string& name, const std::string& extension) {
   return host;
 }
 
+std::string HostNameShiftJis(const std::string& host_name) {
+  std::string bytes;
+  for (size_t i = 0; i < host_name.size(); ++i) {
+    const auto byte = [&host_name](size_t at) {
+      return static_cast<uint8_t>(host_name[at]);
+    };
+    // U+FF61 to U+FF9F: EF BD A1 to EF BD BF, EF BE 80 to EF BE 9F.
+    if (byte(i) == 0xEF && i + 2 < host_name.size() &&
+        (byte(i + 1) == 0xBD || byte(i + 1) == 0xBE)) {
+      const char32_t c =
+          0xF000 | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
+      if (c >= kKatakanaCodePoint && c <= kKatakanaCodePoint + 0x3E) {
+        bytes += static_cast<char>(kFirstKatakana + (c - kKatakanaCodePoint));
+        i += 2;
+        continue;
+      }
+    }
+    bytes += host_name[i];
+  }
+  return bytes;
+}
+
 std::string UniqueHostName(const std::string& name,
                            std::set<std::string>* taken) {
   std::string unique = name;

@@ -34,6 +34,10 @@ std::string X1NameText(const std::string& field);
 // (without their padding blanks), by the rules above.
 std::string HostName(const std::string& name, const std::string& extension);
 
+// A host name (or a path of them) in Shift_JIS: each half-width katakana as
+// its one byte, 0xA1 to 0xDF, every other byte as it is.
+std::string HostNameShiftJis(const std::string& host_name);
+
 // `name` made unique among `taken`, the host names of one folder so far,
 // kept in lower case (ASCII letters folded): itself when it is not taken,
 // otherwise the name with "~2", "~3", ... before its last dot (at its end

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+#include "tool/file_extract.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+#include "tool/cut_table.h"
+#include "tool/replace_file.h"
+#include "tool/x1_names.h"
+
+namespace {
+
+// The messages that follow a file's name on standard error, as the cut's
+// do.
+constexpr JapaneseText kIncompleteMessage =
+    MakeJapaneseText(u8" は不完全です.\n");
+constexpr JapaneseText kCannotWriteMessage =
+    MakeJapaneseText(u8" を書き込めません.\n");
+constexpr JapaneseText kUnreadableMessage =
+    MakeJapaneseText(u8" にはエラーのあるセクタがあります.\n");
+
+constexpr char kImageFolder[] = "image-";
+
+// `path` under `directory`, or `path` itself for the current directory.
+std::string UnderDirectory(const char* directory, const std::string& path) {
+  if (directory == nullptr) return path;
+  std::string joined = directory;
+#ifdef _WIN32
+  const bool ends_in_separator =
+      !joined.empty() && (joined.back() == '/' || joined.back() == '\\');
+#else
+  const bool ends_in_separator = !joined.empty() && joined.back() == '/';
+#endif
+  if (!ends_in_separator) joined += '/';
+  return joined + path;
+}
+
+// Printable ASCII as it is, every other byte and the backslash as \xNN: a
+// name as d88info shows it.
+std::string EscapedName(const std::string& bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b <= 0x7E && b != '\\') {
+      text += c;
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      text += hex;
+    }
+  }
+  return text;
+}
+
+// The host name of `file` itself, without the folders it lies in.
+std::string OwnHostName(const HuFile& file) {
+  const size_t slash = file.host_name.rfind('/');
+  return slash == std::string::npos ? file.host_name
+                                    : file.host_name.substr(slash + 1);
+}
+
+std::string InFolder(const std::string& folder, const std::string& path) {
+  return folder.empty() ? path : folder + "/" + path;
+}
+
+}  // namespace
+
+FileExtractor::FileExtractor(const char* file, bool archive,
+                             const char* directory,
+                             std::vector<const char*> names,
+                             MessageStreams* messages)
+    : file_(file),
+      archive_(archive),
+      directory_(directory),
+      names_(std::move(names)),
+      matched_(names_.size(), false),
+      messages_(messages) {}
+
+// A file is wanted when no NAME is given, or when a NAME is its name as
+// d88info shows it (its bytes, their escaped form or their text), its host
+// name or its path from its image's folder.
+bool FileExtractor::Wanted(const HuFile& file) {
+  if (names_.empty()) return true;
+  const std::string name = HuFileName(file);
+  const std::string forms[] = {name, EscapedName(name), X1NameText(name),
+                               OwnHostName(file), file.host_name};
+  bool wanted = false;
+  for (size_t i = 0; i < names_.size(); ++i) {
+    for (const std::string& form : forms) {
+      if (!form.empty() && form == names_[i]) {
+        matched_[i] = true;
+        wanted = true;
+      }
+    }
+  }
+  return wanted;
+}
+
+// Makes the folders of `path` (relative to DIR) that lead to its last
+// component; false when one cannot be made or is no folder of its own.
+bool FileExtractor::MakeFolders(const std::string& path) {
+  for (size_t slash = path.find('/'); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    if (!MakeDirectory(UnderDirectory(directory_, path.substr(0, slash)))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void FileExtractor::WriteFile(const std::string& folder, const HuFile& file) {
+  const std::string path = InFolder(folder, file.host_name);
+  std::time_t mtime = 0;
+  const bool dated = HuDateTime(file.date, &mtime);
+  const bool written =
+      MakeFolders(path) &&
+      ReplaceFileWith(UnderDirectory(directory_, path), file.bytes.data(),
+                      file.bytes.size(), dated ? &mtime : nullptr);
+  const std::string bytes = HostNameShiftJis(path);
+  messages_->WriteUtf8OrBytes(stdout, "cutting ... " + path + "\n",
+                              "cutting ... " + bytes + "\n");
+  const auto report = [&](const JapaneseText& message) {
+    messages_->WriteUtf8OrBytes(stderr, path, bytes);
+    messages_->Write(stderr, message);
+  };
+  if (!written) {
+    report(kCannotWriteMessage);
+    all_written_ = false;
+    return;
+  }
+  if (file.incomplete) report(kIncompleteMessage);
+  if (file.unreadable) report(kUnreadableMessage);
+}
+
+void FileExtractor::SayDirectoryStop(const std::string& folder,
+                                     const HuFile& file) {
+  const std::string path = InFolder(folder, file.host_name);
+  const std::string text =
+      file.stop == DirectoryStop::kLoop
+          ? ": the directory leads into one read before it; its files are "
+            "not taken\n"
+          : ": the directory lies more than 8 levels deep; its files are "
+            "not taken\n";
+  const std::string head = std::string("d88cut: ") + file_ + ": ";
+  messages_->WriteUtf8OrBytes(stderr, head + path + text,
+                              head + HostNameShiftJis(path) + text);
+}
+
+void FileExtractor::ExtractImage() {
+  ++images_;
+  HuBasicDisk disk;
+  if (!WalkHuBasic(g_reader, &disk)) return;
+  const bool straight = !archive_ && g_reader.GetImageCount() == 1;
+  const std::string folder =
+      straight ? std::string() : kImageFolder + std::to_string(images_);
+  for (const HuFile& file : disk.files) {
+    if ((file.mode & kHuModeDirectory) != 0) {
+      if (file.stop != DirectoryStop::kNone) SayDirectoryStop(folder, file);
+      continue;
+    }
+    ++files_;
+    if (Wanted(file)) WriteFile(folder, file);
+  }
+}
+
+bool FileExtractor::Finish() {
+  if (files_ == 0) {
+    std::fprintf(stderr, "d88cut: %s: no Hu-BASIC file to take\n", file_);
+    return false;
+  }
+  bool all_matched = true;
+  for (size_t i = 0; i < names_.size(); ++i) {
+    if (matched_[i]) continue;
+    std::fprintf(stderr, "d88cut: %s: %s: no such file\n", file_, names_[i]);
+    all_matched = false;
+  }
+  return all_matched && all_written_;
+}
