@@ -178,14 +178,15 @@ void TextReport::PutFiles(const HuBasicDisk& disk) {
 
 // "; as "HOST", N bytes" after a file, "; as folder "HOST"" after a
 // directory: what d88cut --files writes of it, the host name in UTF-8 where
-// the report takes it, escaped otherwise.
+// the report takes it, otherwise escaped with its katakana as their
+// single bytes.
 void TextReport::PutHostFile(const HuFile& file) {
   const bool folder = (file.mode & kHuModeDirectory) != 0;
   const std::string head = folder ? "; as folder \"" : "; as \"";
   const std::string tail =
       folder ? "\"\n" : Printf("\", %zu bytes\n", file.bytes.size());
   WriteUtf8OrBytes(stdout, Form(), head + file.host_name + tail,
-                   head + Escaped(file.host_name) + tail);
+                   head + Escaped(HostNameShiftJis(file.host_name)) + tail);
 }
 
 void TextReport::BeginEntry(const char* path, const std::string* member) {

@@ -28,7 +28,99 @@ std::string Blanked(const std::string& text, size_t size) {
   return field;
 }
 
+// The 32 bytes of `entry`.
+std::string EntryBytes(const HuEntry& entry) {
+  std::string bytes(kEntryBytes, '\0');
+  bytes[0] = static_cast<char>(entry.mode);
+  bytes.replace(1, 13, Blanked(entry.name, 13));
+  bytes.replace(14, 3, Blanked(entry.extension, 3));
+  bytes[17] = static_cast<char>(entry.password);
+  PutLe16(&bytes, 18, entry.size);
+  PutLe16(&bytes, 20, entry.load);
+  PutLe16(&bytes, 22, entry.exec);
+  bytes.replace(24, 5, entry.date.substr(0, 5));
+  bytes[0x1E] = static_cast<char>(entry.first_cluster & 0x7F);
+  bytes[0x1F] = static_cast<char>(entry.first_cluster >> 7);
+  return bytes;
+}
+
 }  // namespace
+
+const HuDiskLayout kHu2D = {16, 80, 80, 14, 1, 16, "\x01\x8F", false, 0x00};
+const HuDiskLayout kHu2DD = {16, 160, 160, 14, 2, 16, "\x01\x8F", true, 0x10};
+const HuDiskLayout kHu2HD = {26,   154, 250, 28, 2, 32, "\x01\x8F\x8F",
+                             true, 0x20};
+
+ImageBuilder HuDiskImage(const HuDiskLayout& layout, int seed) {
+  ImageBuilder image;
+  for (int track = 0; track < layout.tracks; ++track) {
+    image.SetTrack(track, RegularTrack(seed, track, layout.track_sectors, 1));
+  }
+  image.SetMediaType(layout.media_type);
+  return image;
+}
+
+std::string& LogicalSector(ImageBuilder* image, const HuDiskLayout& layout,
+                           int sector) {
+  return SectorOf(image, sector / layout.track_sectors,
+                  sector % layout.track_sectors + 1);
+}
+
+void FormatHuBasic(ImageBuilder* image, const HuDiskLayout& layout) {
+  for (int k = 0; k < layout.fat_sectors; ++k) {
+    std::string& fat = LogicalSector(image, layout, layout.fat_sector + k);
+    fat.assign(kSectorBytes, '\0');
+    // Clusters past the last are marked as last clusters, as real disks
+    // have them.
+    const size_t low_bytes = layout.high_bits ? 128 : kSectorBytes;
+    for (size_t j = 0; j < low_bytes; ++j) {
+      if (128 * k + static_cast<int>(j) >= layout.clusters) fat[j] = '\x8F';
+    }
+  }
+  LogicalSector(image, layout, layout.fat_sector)
+      .replace(0, layout.fat_mark.size(), layout.fat_mark);
+  for (int s = 0; s < 16; ++s) {
+    LogicalSector(image, layout, layout.directory_sector + s)
+        .assign(kSectorBytes, '\xFF');
+  }
+}
+
+void SetFatEntry(ImageBuilder* image, const HuDiskLayout& layout, int cluster,
+                 int value) {
+  std::string& fat =
+      LogicalSector(image, layout, layout.fat_sector + cluster / 128);
+  const size_t j = static_cast<size_t>(cluster % 128);
+  if (!layout.high_bits) {
+    fat[static_cast<size_t>(cluster)] = static_cast<char>(value);
+    return;
+  }
+  fat[j] = static_cast<char>(value >= 0x80 ? value : value & 0x7F);
+  fat[j + 128] = static_cast<char>(value >= 0x80 ? 0 : value >> 7);
+}
+
+void SetHuEntry(ImageBuilder* image, const HuDiskLayout& layout, int index,
+                const HuEntry& entry) {
+  std::string& sector =
+      LogicalSector(image, layout, layout.directory_sector + index / 8);
+  SetEntryIn(&sector, index % 8, entry);
+}
+
+void SetEntryIn(std::string* sector, int slot, const HuEntry& entry) {
+  sector->resize(kSectorBytes, '\0');
+  sector->replace(kEntryBytes * static_cast<size_t>(slot), kEntryBytes,
+                  EntryBytes(entry));
+}
+
+void AddHuFile(ImageBuilder* image, const HuDiskLayout& layout, int index,
+               HuEntry entry, const std::vector<int>& clusters,
+               int last_sectors) {
+  entry.first_cluster = static_cast<uint16_t>(clusters[0]);
+  SetHuEntry(image, layout, index, entry);
+  for (size_t i = 0; i + 1 < clusters.size(); ++i) {
+    SetFatEntry(image, layout, clusters[i], clusters[i + 1]);
+  }
+  SetFatEntry(image, layout, clusters.back(), 0x80 | (last_sectors - 1));
+}
 
 void SetX1BootRecord(ImageBuilder* image, const X1BootRecord& boot) {
   std::string& data = SectorOf(image, 0, 1);
@@ -43,15 +135,7 @@ void SetX1BootRecord(ImageBuilder* image, const X1BootRecord& boot) {
   PutLe16(&data, 0x1E, boot.start_sector);
 }
 
-void FormatHuBasic(ImageBuilder* image) {
-  std::string& fat = SectorOf(image, 0, 15);
-  fat.assign(kSectorBytes, '\0');
-  fat[0] = '\x01';
-  fat[1] = '\x8F';
-  for (size_t i = 80; i < kSectorBytes; ++i) fat[i] = '\x8F';
-  for (int r = 1; r <= 16; ++r)
-    SectorOf(image, 1, r).assign(kSectorBytes, '\xFF');
-}
+void FormatHuBasic(ImageBuilder* image) { FormatHuBasic(image, kHu2D); }
 
 void SetFatByte(ImageBuilder* image, int cluster, uint8_t value) {
   SectorOf(image, 0, 15)[static_cast<size_t>(cluster)] =
@@ -59,30 +143,12 @@ void SetFatByte(ImageBuilder* image, int cluster, uint8_t value) {
 }
 
 void SetHuEntry(ImageBuilder* image, int index, const HuEntry& entry) {
-  std::string bytes(kEntryBytes, '\0');
-  bytes[0] = static_cast<char>(entry.mode);
-  bytes.replace(1, 13, Blanked(entry.name, 13));
-  bytes.replace(14, 3, Blanked(entry.extension, 3));
-  bytes[17] = static_cast<char>(entry.password);
-  PutLe16(&bytes, 18, entry.size);
-  PutLe16(&bytes, 20, entry.load);
-  PutLe16(&bytes, 22, entry.exec);
-  bytes.replace(24, 5, entry.date.substr(0, 5));
-  PutLe16(&bytes, 30, entry.first_cluster);
-  SectorOf(image, 1, index / 8 + 1)
-      .replace(kEntryBytes * static_cast<size_t>(index % 8), kEntryBytes,
-               bytes);
+  SetHuEntry(image, kHu2D, index, entry);
 }
 
 void AddHuFile(ImageBuilder* image, int index, HuEntry entry,
                const std::vector<int>& clusters, int last_sectors) {
-  entry.first_cluster = static_cast<uint16_t>(clusters[0]);
-  SetHuEntry(image, index, entry);
-  for (size_t i = 0; i + 1 < clusters.size(); ++i) {
-    SetFatByte(image, clusters[i], static_cast<uint8_t>(clusters[i + 1]));
-  }
-  SetFatByte(image, clusters.back(),
-             static_cast<uint8_t>(0x80 | (last_sectors - 1)));
+  AddHuFile(image, kHu2D, index, entry, clusters, last_sectors);
 }
 
 ImageBuilder SampleX1Disk() {
@@ -116,6 +182,7 @@ ImageBuilder SampleX1Disk() {
   notes.date = std::string(5, '\0');
   AddHuFile(&image, 3, notes, {8}, 16);
   AddHuFile(&image, 9, entry(0x80, "SUB", "", 0), {9}, 1);
+  SectorOf(&image, 9, 1).assign(kSectorBytes, '\xFF');  // no entry
   return image;
 }
 

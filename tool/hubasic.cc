@@ -116,8 +116,7 @@ bool FindLayout(diskimage::D88Reader& reader, uint8_t* fat, HuBasicDisk* disk) {
   if (HasSector(reader, 0, k2HD.track_sectors)) {
     disk->layout = k2HD;
     ReadFat(reader, 0, fat, disk);
-    if (HasFatMark(*disk, fat)) return true;
-    std::memset(fat, 0, kHuMaxFatSectors * kHuSectorSize);
+    return HasFatMark(*disk, fat);
   }
   disk->layout = k2D;
   disk->fat_count = 1;

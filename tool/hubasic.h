@@ -30,9 +30,10 @@
 //              little-endian.  A sub-directory (mode 0x80) is a file whose
 //              sectors in use hold entries in the same form.
 //
-// Which layout an image has: 2HD where track index 0 holds a sector R26 and
-// logical sector 28 starts 01 8F 8F; otherwise, where track 0 R15 starts
-// 01 8F, 2DD for an image of media type 2DD (0x10) and 2D for any other.
+// Which layout an image has: where track index 0 holds a sector R26, 2HD,
+// when logical sector 28 starts 01 8F 8F (and none otherwise); otherwise,
+// where track 0 R15 starts 01 8F, 2DD for an image of media type 2DD (0x10)
+// and 2D for any other.
 //
 // The walk ends and stays in bounds whatever the sectors hold: a chain is
 // followed only through clusters the layout has and the FAT holds, each
