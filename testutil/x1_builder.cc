@@ -85,17 +85,37 @@ void FormatHuBasic(ImageBuilder* image, const HuDiskLayout& layout) {
   }
 }
 
-void SetFatEntry(ImageBuilder* image, const HuDiskLayout& layout, int cluster,
-                 int value) {
+namespace {
+
+// Writes the low byte `low` and the high bits `high` of the FAT entry of
+// `cluster`.
+void PutFatEntry(ImageBuilder* image, const HuDiskLayout& layout, int cluster,
+                 int low, int high) {
   std::string& fat =
       LogicalSector(image, layout, layout.fat_sector + cluster / 128);
-  const size_t j = static_cast<size_t>(cluster % 128);
   if (!layout.high_bits) {
-    fat[static_cast<size_t>(cluster)] = static_cast<char>(value);
+    fat[static_cast<size_t>(cluster)] = static_cast<char>(low);
     return;
   }
-  fat[j] = static_cast<char>(value >= 0x80 ? value : value & 0x7F);
-  fat[j + 128] = static_cast<char>(value >= 0x80 ? 0 : value >> 7);
+  const size_t j = static_cast<size_t>(cluster % 128);
+  fat[j] = static_cast<char>(low);
+  fat[j + 128] = static_cast<char>(high);
+}
+
+}  // namespace
+
+void SetFatNext(ImageBuilder* image, const HuDiskLayout& layout, int cluster,
+                int next) {
+  if (!layout.high_bits) {
+    PutFatEntry(image, layout, cluster, next, 0);
+  } else {
+    PutFatEntry(image, layout, cluster, next & 0x7F, next >> 7);
+  }
+}
+
+void SetFatLast(ImageBuilder* image, const HuDiskLayout& layout, int cluster,
+                int sectors) {
+  PutFatEntry(image, layout, cluster, 0x80 | (sectors - 1), 0);
 }
 
 void SetHuEntry(ImageBuilder* image, const HuDiskLayout& layout, int index,
@@ -117,9 +137,9 @@ void AddHuFile(ImageBuilder* image, const HuDiskLayout& layout, int index,
   entry.first_cluster = static_cast<uint16_t>(clusters[0]);
   SetHuEntry(image, layout, index, entry);
   for (size_t i = 0; i + 1 < clusters.size(); ++i) {
-    SetFatEntry(image, layout, clusters[i], clusters[i + 1]);
+    SetFatNext(image, layout, clusters[i], clusters[i + 1]);
   }
-  SetFatEntry(image, layout, clusters.back(), 0x80 | (last_sectors - 1));
+  SetFatLast(image, layout, clusters.back(), last_sectors);
 }
 
 void SetX1BootRecord(ImageBuilder* image, const X1BootRecord& boot) {

@@ -79,10 +79,13 @@ ImageBuilder HuDiskImage(const HuDiskLayout& layout, int seed);
 void FormatHuBasic(ImageBuilder* image);
 void FormatHuBasic(ImageBuilder* image, const HuDiskLayout& layout);
 
-// The FAT entry of `cluster`: `value` a next cluster (its low 7 bits and,
-// on 2DD and 2HD, its high bits) or a byte 0x80 and above.
-void SetFatEntry(ImageBuilder* image, const HuDiskLayout& layout, int cluster,
-                 int value);
+// The FAT entry of `cluster`: the next cluster `next` (on 2D its byte; on
+// 2DD and 2HD its low 7 bits and its high bits), or the last cluster with
+// `sectors` (1 to 16) in use.
+void SetFatNext(ImageBuilder* image, const HuDiskLayout& layout, int cluster,
+                int next);
+void SetFatLast(ImageBuilder* image, const HuDiskLayout& layout, int cluster,
+                int sectors);
 
 // Writes `entry` as entry `index` of the root directory of `layout`.
 void SetHuEntry(ImageBuilder* image, const HuDiskLayout& layout, int index,

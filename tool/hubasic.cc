@@ -162,34 +162,43 @@ HuFile DecodeEntry(const uint8_t* entry, int index, int parent, int depth) {
   return file;
 }
 
-// The FAT's value for `cluster` into *value: its byte, with the high bits
-// of a next cluster on 2DD and 2HD.  False when the FAT sectors hold no
-// byte for it.
-bool FatValue(const HuBasicDisk& disk, const uint8_t* fat, int cluster,
-              int* value) {
+// A cluster's FAT entry: its byte, and where that is below 0x80 the next
+// cluster it makes with the high bits (the byte itself on 2D); 0 is free.
+struct FatEntry {
+  uint8_t byte;
+  int next;
+};
+
+// The FAT entry of `cluster` into *entry; false when the FAT sectors hold
+// no byte for it (on 2DD and 2HD, for a next cluster, no high bits).
+bool ReadFatEntry(const HuBasicDisk& disk, const uint8_t* fat, int cluster,
+                  FatEntry* entry) {
   const int k = cluster / kFatClusters;
   const int j = cluster % kFatClusters;
   if (k >= disk.fat_count || j >= disk.fat[k].got) return false;
   const uint8_t* sector = fat + k * kHuSectorSize;
-  *value = sector[j];
-  if (disk.layout.kind == HuLayoutKind::k2D || *value >= kLastCluster) {
+  entry->byte = sector[j];
+  entry->next = sector[j];
+  if (disk.layout.kind == HuLayoutKind::k2D || entry->byte >= kLastCluster) {
     return true;
   }
   if (j + kHighBitsAt >= disk.fat[k].got) return false;
-  *value |= sector[j + kHighBitsAt] << kHighShift;
+  entry->next |= sector[j + kHighBitsAt] << kHighShift;
   return true;
 }
 
-// Where the chain breaks at `cluster`, or kLast where it goes on; *value
-// gets the FAT's value for it.
+// Where the chain breaks at `cluster`, or kLast where it goes on; *entry
+// gets the cluster's FAT entry.
 ChainEnd CheckCluster(const HuBasicDisk& disk, const uint8_t* fat,
                       const std::vector<bool>& in_chain, int cluster,
-                      int* value) {
+                      FatEntry* entry) {
   if (cluster < disk.layout.first_cluster) return ChainEnd::kReserved;
   if (cluster >= disk.layout.clusters) return ChainEnd::kPastLast;
-  if (!FatValue(disk, fat, cluster, value)) return ChainEnd::kPastFat;
+  if (!ReadFatEntry(disk, fat, cluster, entry)) return ChainEnd::kPastFat;
   if (in_chain[static_cast<size_t>(cluster)]) return ChainEnd::kLoop;
-  if (*value == kFree) return ChainEnd::kFree;
+  if (entry->byte < kLastCluster && entry->next == kFree) {
+    return ChainEnd::kFree;
+  }
   return ChainEnd::kLast;
 }
 
@@ -200,24 +209,24 @@ void FollowChain(const HuBasicDisk& disk, const uint8_t* fat, HuFile* file) {
   int from = -1;
   int cluster = file->first_cluster;
   for (;;) {
-    int value = 0;
-    ChainEnd end = CheckCluster(disk, fat, in_chain, cluster, &value);
+    FatEntry entry = {};
+    ChainEnd end = CheckCluster(disk, fat, in_chain, cluster, &entry);
     int to = cluster;
     if (end == ChainEnd::kLast) {
       in_chain[static_cast<size_t>(cluster)] = true;
       file->clusters.push_back(cluster);
-      if (value < kLastCluster) {
+      if (entry.byte < kLastCluster) {
         from = cluster;
-        cluster = value;
+        cluster = entry.next;
         continue;
       }
-      if (value < kBadBytes) {
-        file->last_sectors = (value & kLastSectorsMask) + 1;
+      if (entry.byte < kBadBytes) {
+        file->last_sectors = (entry.byte & kLastSectorsMask) + 1;
         return;
       }
       end = ChainEnd::kBadByte;
       from = cluster;
-      to = value;
+      to = entry.byte;
     }
     file->end = end;
     file->break_from = from;
