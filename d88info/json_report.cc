@@ -395,6 +395,14 @@ void JsonReport::HuFileOf(const HuLayout& layout, const HuFile& file) {
   writer_.EndObject();
   Key("first_cluster");
   writer_.Int(file.first_cluster);
+  HuChainOf(layout, file);
+  writer_.EndObject();
+}
+
+// The chain of a Hu-BASIC file: each cluster with the sectors the file
+// takes of it, where they lie and the records they are found in, and how
+// the chain ends.
+void JsonReport::HuChainOf(const HuLayout& layout, const HuFile& file) {
   Key("clusters");
   writer_.StartArray();
   for (size_t i = 0; i < file.clusters.size(); ++i) {
@@ -435,7 +443,30 @@ void JsonReport::HuFileOf(const HuLayout& layout, const HuFile& file) {
   } else {
     writer_.Null();
   }
+}
+
+// The image's "file_system" and "files": null both where it holds no
+// Hu-BASIC file system.
+void JsonReport::FileSystemOf(const ImageSurvey& image) {
+  Key("file_system");
+  if (!image.hubasic) {
+    writer_.Null();
+    Key("files");
+    writer_.Null();
+    return;
+  }
+  writer_.StartObject();
+  Key("name");
+  Name("Hu-BASIC");
+  Key("layout");
+  Name(image.file_system.layout.name);
   writer_.EndObject();
+  Key("files");
+  writer_.StartArray();
+  for (const HuFile& file : image.file_system.files) {
+    HuFileOf(image.file_system.layout, file);
+  }
+  writer_.EndArray();
 }
 
 // A format the reader reads and what picks it: the name's ending (any
@@ -587,27 +618,7 @@ void JsonReport::Image(const ImageSurvey& image) {
     writer_.StartArray();
     for (const TrackSurvey& track : image.tracks) Track(track);
     writer_.EndArray();
-    Key("file_system");
-    if (image.hubasic) {
-      writer_.StartObject();
-      Key("name");
-      Name("Hu-BASIC");
-      Key("layout");
-      Name(image.file_system.layout.name);
-      writer_.EndObject();
-    } else {
-      writer_.Null();
-    }
-    Key("files");
-    if (image.hubasic) {
-      writer_.StartArray();
-      for (const HuFile& file : image.file_system.files) {
-        HuFileOf(image.file_system.layout, file);
-      }
-      writer_.EndArray();
-    } else {
-      writer_.Null();
-    }
+    FileSystemOf(image);
     Key("cuts");
     writer_.StartArray();
     for (const CutSurvey& cut : image.cuts) Cut(cut);

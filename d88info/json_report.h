@@ -95,6 +95,8 @@ class JsonReport {
   void BootRecordOf(const ImageSurvey& image);
   void BootProgramOf(const BootProgram& program);
   void HuFileOf(const HuLayout& layout, const HuFile& file);
+  void HuChainOf(const HuLayout& layout, const HuFile& file);
+  void FileSystemOf(const ImageSurvey& image);
   void InputFormat(diskimage::ImageFormat format);
 
   rapidjson::StringBuffer buffer_;
