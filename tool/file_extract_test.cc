@@ -478,4 +478,52 @@ TEST(FileExtractTest, NamesAndNoFiles) {
   EXPECT_EQ(result.exit_status, 1);
 }
 
+// A sub-directory that holds an entry of itself is read once: the entry
+// stops with a message and a finding; a file in it is still taken, and a
+// sector missing from a file is a finding of d88info too.
+TEST(FileExtractTest, DirectoryThatLeadsBackIntoItself) {
+  const HuDiskLayout& layout = d88test::kHu2D;
+  ImageBuilder image = d88test::HuDiskImage(layout, 94);
+  d88test::FormatHuBasic(&image);
+  d88test::AddHuFile(&image, 0, Entry(0x80, "LOOP", "", 0), {2}, 1);
+  std::string loop(256, '\xFF');
+  HuEntry self = Entry(0x80, "SELF", "", 0);
+  self.first_cluster = 2;
+  d88test::SetEntryIn(&loop, 0, self);
+  HuEntry file = Entry(0x01, "IN", "Bin", 600);
+  file.first_cluster = 3;
+  d88test::SetEntryIn(&loop, 1, file);
+  d88test::LogicalSector(&image, layout, 32) = loop;
+  d88test::SetFatLast(&image, layout, 3, 3);
+  const std::string in = FillChain(&image, layout, {3}, 3).substr(0, 600);
+  image.Track(3).erase(image.Track(3).begin() + 2);  // R3 of IN.Bin
+  TempDir dir;
+  ASSERT_TRUE(d88test::WriteFile(dir / "in.d88", image.Build()));
+  ASSERT_EQ(fs::create_directory(dir / "out"), true);
+  const RunResult result = RunFiles(dir, {"-C", "out", "in.d88"});
+  EXPECT_EQ(result.out, "cutting ... LOOP/IN.Bin\n");
+  EXPECT_EQ(result.err,
+            "d88cut: in.d88: LOOP/SELF: the directory leads into one read "
+            "before it; its files are not taken\n"
+            "LOOP/IN.Bin" +
+                kIncomplete);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(Tree(dir / "out"),
+            (std::map<std::string, std::string>{
+                {"LOOP", "<dir>"},
+                {"LOOP/IN.Bin", in.substr(0, 512) + std::string(88, '\0')}}));
+  const RunResult info =
+      d88test::Run(D88INFO_BINARY, {"d88info", "in.d88"}, dir.path());
+  EXPECT_NE(info.out.find("  unusual: image 0: file \"IN.Bin\": 1 sector of "
+                          "its bytes is missing or short: d88cut --files "
+                          "writes zeros for what they do not give\n"),
+            std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("  unusual: image 0: directory \"SELF\": its chain "
+                          "leads into a directory read before it; its "
+                          "entries are not read\n"),
+            std::string::npos)
+      << info.out;
+}
+
 }  // namespace
