@@ -235,35 +235,80 @@ void FollowChain(const HuBasicDisk& disk, const uint8_t* fat, HuFile* file) {
   }
 }
 
-// Reads the sectors in use of the chain of `file`, each once, into *data
-// (zeros where a sector gives less), with where each lies in file->tracks
-// and file->records; `damage` gets, for each sector, 1 where it delivered
-// less than 256 bytes and 2 where it is marked unreadable.
+// Where the sectors of one cluster a file takes lie, and what each gave:
+// 0 whole, 1 less than 256 bytes (missing or short), 2 marked unreadable.
+struct ClusterRead {
+  std::vector<int> tracks;
+  std::vector<int64_t> records;
+  std::vector<uint8_t> damage;
+};
+
+// Reads logical sector `sector` alone into `dest` and adds it to *read.
+void ReadOneSector(diskimage::D88Reader& reader, const HuLayout& layout,
+                   int sector, uint8_t* dest, ClusterRead* read) {
+  diskimage::SpanReport report;
+  diskimage::SpanPieces pieces;
+  const HuPlace place = HuPlaceOf(layout, sector);
+  reader.ReadSectors(place.track, place.track / 2, place.track % 2, place.r,
+                     kSizeCode, dest, kHuSectorSize, &report, &pieces);
+  const auto& list = pieces.read.empty() ? pieces.not_read : pieces.read;
+  read->tracks.push_back(place.track);
+  read->records.push_back(list.empty() ? -1 : list[0].record);
+  read->damage.push_back(report.error_pieces > 0        ? 2
+                         : report.whole < kHuSectorSize ? 1
+                                                        : 0);
+}
+
+// Reads the `taken` sectors of `cluster` into `dest` as one span read (the
+// sector range is the layout's track); where the span breaks off or meets
+// a sector marked unreadable, sector by sector from there, so that each
+// sector of a sound cluster is read once.
+ClusterRead ReadCluster(diskimage::D88Reader& reader, const HuLayout& layout,
+                        int cluster, int taken, uint8_t* dest) {
+  diskimage::SpanReport report;
+  diskimage::SpanPieces pieces;
+  const int first = cluster * kHuClusterSectors;
+  const HuPlace start = HuPlaceOf(layout, first);
+  reader.ReadSectors(start.track, start.track / 2, start.track % 2, start.r,
+                     kSizeCode, dest, taken * kHuSectorSize, &report, &pieces);
+  int sound = report.whole / kHuSectorSize;
+  if (report.error_pieces > 0) {
+    for (int s = 0; s < sound; ++s) {
+      const diskimage::SpanPiece& piece = pieces.read[static_cast<size_t>(s)];
+      if (piece.track == report.error_track && piece.r == report.error_r) {
+        sound = s;
+      }
+    }
+  }
+  ClusterRead read;
+  for (int s = 0; s < sound; ++s) {
+    const diskimage::SpanPiece& piece = pieces.read[static_cast<size_t>(s)];
+    read.tracks.push_back(piece.track);
+    read.records.push_back(piece.record);
+    read.damage.push_back(0);
+  }
+  for (int s = sound; s < taken; ++s) {
+    std::memset(dest + s * kHuSectorSize, 0, kHuSectorSize);
+    ReadOneSector(reader, layout, first + s, dest + s * kHuSectorSize, &read);
+  }
+  return read;
+}
+
+// Reads the sectors in use of the chain of `file` into *data (zeros where
+// a sector gives less), with where each lies in file->tracks and
+// file->records; `damage` gets what each sector gave (see ClusterRead).
 void ReadChain(diskimage::D88Reader& reader, const HuLayout& layout,
                HuFile* file, std::vector<uint8_t>* data,
                std::vector<uint8_t>* damage) {
-  diskimage::SpanReport report;
-  diskimage::SpanPieces pieces;
   for (size_t i = 0; i < file->clusters.size(); ++i) {
-    std::vector<int> tracks;
-    std::vector<int64_t> records;
     const int taken = HuSectorsTaken(*file, i);
-    for (int s = 0; s < taken; ++s) {
-      const HuPlace place =
-          HuPlaceOf(layout, file->clusters[i] * kHuClusterSectors + s);
-      data->resize(data->size() + kHuSectorSize, 0);
-      uint8_t* dest = data->data() + data->size() - kHuSectorSize;
-      reader.ReadSectors(place.track, place.track / 2, place.track % 2, place.r,
-                         kSizeCode, dest, kHuSectorSize, &report, &pieces);
-      const auto& list = pieces.read.empty() ? pieces.not_read : pieces.read;
-      tracks.push_back(place.track);
-      records.push_back(list.empty() ? -1 : list[0].record);
-      damage->push_back(report.error_pieces > 0        ? 2
-                        : report.whole < kHuSectorSize ? 1
-                                                       : 0);
-    }
-    file->tracks.push_back(std::move(tracks));
-    file->records.push_back(std::move(records));
+    const size_t at = data->size();
+    data->resize(at + static_cast<size_t>(taken) * kHuSectorSize, 0);
+    ClusterRead read = ReadCluster(reader, layout, file->clusters[i], taken,
+                                   data->data() + at);
+    damage->insert(damage->end(), read.damage.begin(), read.damage.end());
+    file->tracks.push_back(std::move(read.tracks));
+    file->records.push_back(std::move(read.records));
   }
 }
 
@@ -407,15 +452,21 @@ bool WalkHuBasic(diskimage::D88Reader& reader, HuBasicDisk* disk) {
   uint8_t fat[kHuMaxFatSectors * kHuSectorSize];
   disk->files.clear();
   if (!FindLayout(reader, fat, disk)) return false;
+  reader.SetSectorRange(1, disk->layout.track_sectors);
   WalkState walk{reader, fat, disk,
                  std::vector<bool>(static_cast<size_t>(disk->layout.clusters))};
+  // The whole directory first, then the files: the reads go forward over
+  // the disk, and the directory's track is not read again between files.
+  uint8_t directory[kHuDirectorySectors][kHuSectorSize];
   for (int s = 0; s < kHuDirectorySectors; ++s) {
-    uint8_t sector[kHuSectorSize];
-    HuSector* read = &disk->directory[s];
-    ReadLogical(reader, disk->layout, disk->layout.directory_sector + s, sector,
-                read);
-    ReadEntries(walk, sector, read->got, s * kHuEntriesPerSector, -1, 0);
+    ReadLogical(reader, disk->layout, disk->layout.directory_sector + s,
+                directory[s], &disk->directory[s]);
   }
+  for (int s = 0; s < kHuDirectorySectors; ++s) {
+    ReadEntries(walk, directory[s], disk->directory[s].got,
+                s * kHuEntriesPerSector, -1, 0);
+  }
+  reader.SetSectorRange(1, kHuClusterSectors);
   MarkShared(disk);
   NameFiles(disk);
   return true;

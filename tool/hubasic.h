@@ -178,8 +178,10 @@ int HuSectorsTaken(const HuFile& file, size_t index);
 // Finds the layout of the current image of `reader` (see above), reads its
 // FAT into disk->fat and, when the FAT holds its first bytes as the layout
 // has them, walks the directories and each file's chain into *disk, reads
-// the sectors of each file once (as single-sector span reads), makes the
-// bytes --files writes and the host names, and returns true.  Returns
+// the sectors of each file (each cluster as one span read, with the sector
+// range set to the layout's track; a damaged cluster sector by sector from
+// its first damaged sector on), makes the bytes --files writes and the
+// host names, and returns true; the sector range is then 1 to 16.  Returns
 // false otherwise: the image holds no Hu-BASIC file system, and nothing but
 // disk->fat[0] (the 2D FAT sector) is filled in.
 bool WalkHuBasic(diskimage::D88Reader& reader, HuBasicDisk* disk);
