@@ -235,8 +235,11 @@ void FollowChain(const HuBasicDisk& disk, const uint8_t* fat, HuFile* file) {
   }
 }
 
-// Where the sectors of one cluster a file takes lie, and what each gave:
-// 0 whole, 1 less than 256 bytes (missing or short), 2 marked unreadable.
+// What a sector of a file gave: the bits of these, 0 for a whole sector.
+constexpr uint8_t kShort = 0x01;       // less than 256 bytes (or missing)
+constexpr uint8_t kUnreadable = 0x02;  // bytes from a record marked so
+
+// Where the sectors of one cluster a file takes lie, and what each gave.
 struct ClusterRead {
   std::vector<int> tracks;
   std::vector<int64_t> records;
@@ -254,9 +257,9 @@ void ReadOneSector(diskimage::D88Reader& reader, const HuLayout& layout,
   const auto& list = pieces.read.empty() ? pieces.not_read : pieces.read;
   read->tracks.push_back(place.track);
   read->records.push_back(list.empty() ? -1 : list[0].record);
-  read->damage.push_back(report.error_pieces > 0        ? 2
-                         : report.whole < kHuSectorSize ? 1
-                                                        : 0);
+  read->damage.push_back(
+      static_cast<uint8_t>((report.whole < kHuSectorSize ? kShort : 0) |
+                           (report.error_pieces > 0 ? kUnreadable : 0)));
 }
 
 // Reads the `taken` sectors of `cluster` into `dest` as one span read (the
@@ -344,8 +347,8 @@ void MakeBytes(const std::vector<uint8_t>& data,
   file->incomplete = length > data.size() ||
                      (file->end != ChainEnd::kLast && !found_end && open_ended);
   for (size_t s = 0; s < damage.size() && s * kHuSectorSize < length; ++s) {
-    if (damage[s] == 1) ++file->short_sectors;
-    if (damage[s] == 2) ++file->unreadable_sectors;
+    if ((damage[s] & kShort) != 0) ++file->short_sectors;
+    if ((damage[s] & kUnreadable) != 0) ++file->unreadable_sectors;
   }
   if (file->short_sectors > 0) file->incomplete = true;
   file->unreadable = file->unreadable_sectors > 0;
