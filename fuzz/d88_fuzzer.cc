@@ -224,7 +224,7 @@ void CheckInfoX1(const nlohmann::json& image, d88model::Model& model) {
     CHECK(program.value("date_hex", "?") == Hex(boot.date));
   }
   const d88model::HuDiskModel disk = d88model::HuDiskOf(model);
-  const bool walked = disk.present && d88model::IsWalked2D(model);
+  const bool walked = disk.present;
   const nlohmann::json& files = image["files"];
   CHECK(files.is_null() == !walked);
   CHECK(FindingsOfKind(image, "file_system_sector") ==
@@ -235,9 +235,14 @@ void CheckInfoX1(const nlohmann::json& image, d88model::Model& model) {
         (walked ? disk.size_findings : 0));
   CHECK(FindingsOfKind(image, "shared_cluster") ==
         (walked ? disk.shared_findings : 0));
+  CHECK(FindingsOfKind(image, "file_data") ==
+        (walked ? disk.data_findings : 0));
+  CHECK(FindingsOfKind(image, "directory_not_read") ==
+        (walked ? disk.directory_findings : 0));
   if (!walked) return;
+  CHECK(image["file_system"].value("layout", "?") == disk.layout);
   static const char* const kEnds[] = {
-      "last",         "free", "reserved",     "past_cluster_79",
+      "last",         "free", "reserved",     "past_last_cluster",
       "past_fat_end", "loop", "not_a_cluster"};
   CHECK(files.is_array() && files.size() == disk.files.size());
   for (size_t i = 0; i < disk.files.size(); ++i) {
@@ -252,14 +257,23 @@ void CheckInfoX1(const nlohmann::json& image, d88model::Model& model) {
           Int(file, "first_cluster") == want.first_cluster);
     CHECK(file["date"].value("hex", "?") == Hex(want.date));
     CHECK(file.value("chain_end", "?") == kEnds[want.end]);
+    CHECK(file.value("host_name", "?") == want.host_name);
+    CHECK((want.mode & 0x80) != 0
+              ? file["written_bytes"].is_null()
+              : Int(file, "written_bytes") ==
+                    static_cast<int64_t>(want.bytes.size()));
     const nlohmann::json& clusters = file["clusters"];
     CHECK(clusters.is_array() && clusters.size() == want.clusters.size());
     for (size_t c = 0; c < want.clusters.size(); ++c) {
-      CHECK(Int(clusters[c], "cluster") == want.clusters[c] &&
-            Int(clusters[c], "track") == want.clusters[c]);
       const std::vector<int64_t>& records = want.records[c];
-      CHECK(Int(clusters[c], "r_first") == 1 &&
-            Int(clusters[c], "r_last") == static_cast<int64_t>(records.size()));
+      const std::vector<int>& on = want.tracks[c];
+      const int first = want.clusters[c] * 16;
+      const int last = first + static_cast<int>(records.size()) - 1;
+      CHECK(Int(clusters[c], "cluster") == want.clusters[c] &&
+            Int(clusters[c], "track") == on.front());
+      CHECK(Int(clusters[c], "r_first") == first % disk.track_sectors + 1 &&
+            Int(clusters[c], "r_last") == last % disk.track_sectors + 1);
+      CHECK(clusters[c]["tracks"] == nlohmann::json(on));
       const nlohmann::json& listed = clusters[c]["records"];
       CHECK(listed.is_array() && listed.size() == records.size());
       for (size_t k = 0; k < records.size(); ++k) {
