@@ -123,21 +123,23 @@ function cellsByRecord(rows) {
 }
 
 // Marks on the cells the Hu-BASIC files whose sectors they hold, from the
-// report's files list (each cluster names the records of its track that
-// hold the file): cell.files = [name, ...], each the BYTES of the report.
+// report's files list (each cluster names the records that hold the file
+// and the track of each): cell.files = [name, ...], each the BYTES of the
+// report.
 // Returns, for each row, the names of the files on it.
 function markFiles(image, byRecord) {
   const notes = new Map();
   for (const file of image.files ?? []) {
     const name = file.name;
     for (const cluster of file.clusters) {
-      for (const record of cluster.records) {
-        const cell = byRecord.get(cluster.track)?.get(record);
-        if (cell === undefined) continue;
-        cell.files = [...(cell.files ?? []), name];
-      }
-      const names = notes.get(cluster.track) ?? [];
-      if (!names.includes(name)) notes.set(cluster.track, [...names, name]);
+      // Each sector's own track: on 2HD a cluster runs over two.
+      cluster.records.forEach((record, k) => {
+        const track = cluster.tracks?.[k] ?? cluster.track;
+        const cell = byRecord.get(track)?.get(record);
+        if (cell !== undefined) cell.files = [...(cell.files ?? []), name];
+        const names = notes.get(track) ?? [];
+        if (!names.includes(name)) notes.set(track, [...names, name]);
+      });
     }
   }
   return notes;
@@ -327,7 +329,8 @@ function drawCell(cell, next, x, y) {
   if (cell.files !== undefined) {
     g.setAttribute(
         'data-file',
-        cell.files.map((name) => name.shift_jis ?? name.text).join(', '));
+        cell.files.map((name) => name.jis_x0201 ?? name.shift_jis ?? name.text)
+            .join(', '));
   }
   const nominal = 128 << s.n;
   const short = s.data_length < nominal;
@@ -552,11 +555,11 @@ function legend(files, facts) {
 
 // A name of the report's BYTES as the text report shows it: its escaped
 // text, `quote` around it, and its text after it where the report gives one
-// (a name in Shift_JIS).
+// (a name in Shift_JIS, or an X1 name in JIS X 0201).
 function nameText(bytes, quote = '') {
   const shown = `${quote}${bytes.text}${quote}`;
-  return bytes.shift_jis === undefined ? shown :
-                                         `${shown} (${bytes.shift_jis})`;
+  const text = bytes.jis_x0201 ?? bytes.shift_jis;
+  return text === undefined ? shown : `${shown} (${text})`;
 }
 
 // The line that names an image in the list, with what is wrong with it.
