@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -95,6 +96,7 @@ void RemoveScratch() {
        {"in.d88", "in.2d", "IN.2D", "in.2d.d88", "out", "err"}) {
     unlink((g_scratch + "/" + name).c_str());
   }
+  std::filesystem::remove_all(g_scratch + "/files");
   rmdir(g_scratch.c_str());
 }
 
@@ -177,6 +179,82 @@ void CheckCut(const std::string& path, const uint8_t* data, size_t size) {
     CHECK(exists == (files.count(piece.name) == 1));
     if (exists) CHECK(ReadWhole(file) == files[piece.name]);
   }
+}
+
+// A host path in the form d88cut writes it to a pipe: each half-width
+// katakana (U+FF61 to U+FF9F, in UTF-8) as its one Shift_JIS byte.
+std::string ShiftJisPath(const std::string& path) {
+  std::string bytes;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const auto b = [&path](size_t at) {
+      return static_cast<uint8_t>(path[at]);
+    };
+    if (b(i) == 0xEF && i + 2 < path.size() &&
+        (b(i + 1) == 0xBD || b(i + 1) == 0xBE)) {
+      const int code = 0xF000 | ((b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
+      if (code >= 0xFF61 && code <= 0xFF9F) {
+        bytes += static_cast<char>(0xA1 + (code - 0xFF61));
+        i += 2;
+        continue;
+      }
+    }
+    bytes += path[i];
+  }
+  return bytes;
+}
+
+// The --files pass: what d88cut --files must print and write, from the
+// model, compared with what it did, in the folder "files" of the scratch
+// directory.
+void CheckFiles(const std::string& path, const uint8_t* data, size_t size) {
+  d88model::Model model(data, size, path);
+  std::string out, err;
+  std::map<std::string, std::string> files;
+  int taken = 0;
+  for (int index = 0; index < model.ImageCount(); ++index) {
+    if (!model.Select(index)) continue;
+    const d88model::HuDiskModel disk = d88model::HuDiskOf(model);
+    const std::string folder = model.ImageCount() == 1
+                                   ? std::string()
+                                   : "image-" + std::to_string(index + 1) + "/";
+    for (const d88model::HuFileModel& file : disk.files) {
+      const std::string at = ShiftJisPath(folder + file.host_name);
+      if ((file.mode & 0x80) != 0) {
+        if (file.stop == d88model::kStopNone) continue;
+        err += "d88cut: " + path + ": " + at +
+               (file.stop == d88model::kStopLoop
+                    ? ": the directory leads into one read before it; its "
+                      "files are not taken\n"
+                    : ": the directory lies more than 8 levels deep; its "
+                      "files are not taken\n");
+        continue;
+      }
+      ++taken;
+      out += "cutting ... " + at + "\n";
+      if (file.incomplete) err += at + kIncompleteMessage;
+      if (file.unreadable) err += at + kUnreadableMessage;
+      files[folder + file.host_name] = file.bytes;
+    }
+  }
+  if (taken == 0) err += "d88cut: " + path + ": no Hu-BASIC file to take\n";
+  const std::string dir = g_scratch + "/files";
+  std::filesystem::remove_all(dir);
+  CHECK(mkdir(dir.c_str(), 0700) == 0);
+  CHECK(RunCommand(RunD88Cut, "d88cut", {"--files", "-C", "files", path}) ==
+        (taken == 0 ? 1 : 0));
+  CHECK(ReadWhole(g_scratch + "/out") == out);
+  CHECK(ReadWhole(g_scratch + "/err") == err);
+  size_t found = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    ++found;
+    const std::string name =
+        std::filesystem::relative(entry.path(), dir).generic_string();
+    CHECK(files.count(name) == 1 &&
+          ReadWhole(entry.path().string()) == files[name]);
+  }
+  CHECK(found == files.size());
+  std::filesystem::remove_all(dir);
 }
 
 // Upper-case hex of `bytes`, as d88info's JSON gives a byte string.
@@ -443,6 +521,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       },
       0);
   CheckCut(path, data, size);
+  CheckFiles(path, data, size);
   CheckInfo(path, data, size);
   unlink(path.c_str());
   return 0;
