@@ -23,10 +23,12 @@ constexpr JapaneseText kUnreadableMessage =
 
 constexpr char kImageFolder[] = "image-";
 
-// `path` under `directory`, or `path` itself for the current directory.
-std::string UnderDirectory(const char* directory, const std::string& path) {
+// `path` under `directory` (both UTF-8), or `path` itself for the current
+// directory (null).
+std::string UnderDirectory(const std::string* directory,
+                           const std::string& path) {
   if (directory == nullptr) return path;
-  std::string joined = directory;
+  std::string joined = *directory;
 #ifdef _WIN32
   const bool ends_in_separator =
       !joined.empty() && (joined.back() == '/' || joined.back() == '\\');
@@ -74,9 +76,15 @@ FileExtractor::FileExtractor(const char* file, bool archive,
     : file_(file),
       archive_(archive),
       directory_(directory),
+      directory_utf8_(directory == nullptr ? std::string()
+                                           : SystemPathToUtf8(directory)),
       names_(std::move(names)),
       matched_(names_.size(), false),
       messages_(messages) {}
+
+const std::string* FileExtractor::Directory() const {
+  return directory_ == nullptr ? nullptr : &directory_utf8_;
+}
 
 // A file is wanted when no NAME is given, or when a NAME is its name as
 // d88info shows it (its bytes, their escaped form or their text), its host
@@ -103,7 +111,8 @@ bool FileExtractor::Wanted(const HuFile& file) {
 bool FileExtractor::MakeFolders(const std::string& path) {
   for (size_t slash = path.find('/'); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
-    if (!MakeDirectory(UnderDirectory(directory_, path.substr(0, slash)))) {
+    if (!MakeDirectory(UnderDirectory(Directory(), path.substr(0, slash)),
+                       PathCoding::kUtf8)) {
       return false;
     }
   }
@@ -115,9 +124,11 @@ void FileExtractor::WriteFile(const std::string& folder, const HuFile& file) {
   std::time_t mtime = 0;
   const bool dated = HuDateTime(file.date, &mtime);
   const bool written =
+      (directory_ == nullptr || !directory_utf8_.empty()) &&
       MakeFolders(path) &&
-      ReplaceFileWith(UnderDirectory(directory_, path), file.bytes.data(),
-                      file.bytes.size(), dated ? &mtime : nullptr);
+      ReplaceFileWith(UnderDirectory(Directory(), path), file.bytes.data(),
+                      file.bytes.size(), dated ? &mtime : nullptr,
+                      PathCoding::kUtf8);
   const std::string bytes = HostNameShiftJis(path);
   messages_->WriteUtf8OrBytes(stdout, "cutting ... " + path + "\n",
                               "cutting ... " + bytes + "\n");

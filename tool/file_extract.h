@@ -53,6 +53,8 @@ class FileExtractor {
   bool Finish();
 
  private:
+  // DIR in UTF-8, the coding of the host names; null for none.
+  const std::string* Directory() const;
   bool Wanted(const HuFile& file);
   void WriteFile(const std::string& folder, const HuFile& file);
   bool MakeFolders(const std::string& path);
@@ -61,6 +63,7 @@ class FileExtractor {
   const char* file_;
   bool archive_;
   const char* directory_;
+  std::string directory_utf8_;  // empty where it does not decode
   std::vector<const char*> names_;
   std::vector<bool> matched_;
   MessageStreams* messages_;

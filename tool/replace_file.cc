@@ -25,13 +25,32 @@ constexpr int kScratchAttempts = 100;
 
 #ifdef _WIN32
 
+// The coding of the paths of the current call (the scratch file's is its
+// target's); the system's by default.
+PathCoding g_coding = PathCoding::kSystem;
+
 std::wstring Widen(const std::string& path) {
-  const int size = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  const UINT page = g_coding == PathCoding::kUtf8 ? CP_UTF8 : CP_ACP;
+  const int size = MultiByteToWideChar(page, 0, path.c_str(), -1, nullptr, 0);
   if (size <= 0) return std::wstring();
   std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), size);
+  MultiByteToWideChar(page, 0, path.c_str(), -1, wide.data(), size);
   wide.resize(static_cast<size_t>(size - 1));
   return wide;
+}
+
+std::string SystemToUtf8(const std::string& path) {
+  g_coding = PathCoding::kSystem;
+  const std::wstring wide = Widen(path);
+  if (wide.empty()) return std::string();
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0,
+                                       nullptr, nullptr);
+  if (size <= 0) return std::string();
+  std::string utf8(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, utf8.data(), size, nullptr,
+                      nullptr);
+  utf8.resize(static_cast<size_t>(size - 1));
+  return utf8;
 }
 
 int CreateExclusive(const std::string& path) {
@@ -65,6 +84,8 @@ bool RenameOver(const std::string& from, const std::string& to) {
                      MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+void SetCoding(PathCoding coding) { g_coding = coding; }
+
 bool SetTime(std::FILE* out, std::time_t mtime) {
   __utimbuf64 times;
   times.actime = mtime;
@@ -93,6 +114,9 @@ bool IsDirectoryPath(const std::string& path) {
 }
 
 #else
+
+void SetCoding(PathCoding) {}
+std::string SystemToUtf8(const std::string& path) { return path; }
 
 int CreateExclusive(const std::string& path) {
   return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -140,23 +164,10 @@ int CreateScratch(const std::string& path, std::string* scratch) {
   return -1;
 }
 
-}  // namespace
-
-bool IsDirectory(const std::string& path) {
-  return !path.empty() && IsDirectoryPath(path);
-}
-
-bool MakeDirectory(const std::string& path) {
-  return !path.empty() && MakeDirectoryPath(path);
-}
-
-bool ReplaceFileWith(const std::string& path, const uint8_t* data,
-                     size_t length) {
-  return ReplaceFileWith(path, data, length, nullptr);
-}
-
-bool ReplaceFileWith(const std::string& path, const uint8_t* data,
-                     size_t length, const std::time_t* mtime) {
+// Writes the new file beside `path` and renames it over `path` (see
+// ReplaceFileWith).
+bool WriteAndRename(const std::string& path, const uint8_t* data, size_t length,
+                    const std::time_t* mtime) {
   std::string scratch;
   const int fd = CreateScratch(path, &scratch);
   if (fd < 0) return false;
@@ -173,4 +184,35 @@ bool ReplaceFileWith(const std::string& path, const uint8_t* data,
   ok = ok && RenameOver(scratch, path);
   if (!ok) RemoveFile(scratch);
   return ok;
+}
+
+}  // namespace
+
+bool IsDirectory(const std::string& path) {
+  return !path.empty() && IsDirectoryPath(path);
+}
+
+std::string SystemPathToUtf8(const std::string& path) {
+  return SystemToUtf8(path);
+}
+
+bool MakeDirectory(const std::string& path, PathCoding coding) {
+  SetCoding(coding);
+  const bool made = !path.empty() && MakeDirectoryPath(path);
+  SetCoding(PathCoding::kSystem);
+  return made;
+}
+
+bool ReplaceFileWith(const std::string& path, const uint8_t* data,
+                     size_t length) {
+  return ReplaceFileWith(path, data, length, nullptr);
+}
+
+bool ReplaceFileWith(const std::string& path, const uint8_t* data,
+                     size_t length, const std::time_t* mtime,
+                     PathCoding coding) {
+  SetCoding(coding);
+  const bool replaced = WriteAndRename(path, data, length, mtime);
+  SetCoding(PathCoding::kSystem);
+  return replaced;
 }
