@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,14 +50,18 @@ uint32_t Crc32(const std::string& bytes) {
 std::map<std::string, std::string> Tree(const std::string& dir) {
   std::map<std::string, std::string> tree;
   for (const fs::directory_entry& entry :
-       fs::recursive_directory_iterator(dir)) {
-    const std::string name = fs::relative(entry.path(), dir).generic_string();
+       fs::recursive_directory_iterator(fs::u8path(dir))) {
+    // UTF-8 names, and files opened by their path itself, so that katakana
+    // names read alike on every system.
+    const std::string name =
+        fs::relative(entry.path(), fs::u8path(dir)).generic_u8string();
     if (entry.is_symlink()) {
-      tree[name] = "->" + fs::read_symlink(entry.path()).string();
+      tree[name] = "->" + fs::read_symlink(entry.path()).u8string();
     } else if (entry.is_directory()) {
       tree[name] = "<dir>";
     } else {
-      tree[name] = d88test::ReadFile(entry.path().string());
+      std::ifstream in(entry.path(), std::ios::binary);
+      tree[name] = std::string(std::istreambuf_iterator<char>(in), {});
     }
   }
   return tree;
