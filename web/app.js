@@ -96,6 +96,9 @@ async function showFile(name, file, current) {
   reportBox.textContent = utf8.decode(info.stdout) + utf8.decode(info.stderr);
   showMessages(cut);
   showDownloads(name, cut.files);
+  const hubasic = await runs.hubasic;
+  if (!current()) return;
+  showDownloads(name, hubasic.files, 'files');
   statusLine.textContent = json.archive ?
       describeArchive(name, report, cut.status, cut.files.length) :
       describeFile(name, report, cut.status, cut.files.length);

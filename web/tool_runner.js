@@ -75,17 +75,24 @@ function deferred() {
 // Runs d88info (its JSON report, then its text report) and d88cut on one
 // file named `name`: `source` is a File or Blob, which the worker reads, or
 // a Uint8Array, handed over to the worker (it is unusable here after).
-// `onStep(step)` hears each run as it starts: 'json', 'report', 'cut'.
-// Returns {json, info, cut}: a promise of each run's {status, stdout,
-// stderr} as Uint8Arrays (the JSON report's with its text in place of
-// stdout; the cut's with files, [{name, bytes}] in the order d88cut wrote
-// them), each settled as soon as the run ends.
+// `onStep(step)` hears each run as it starts: 'json', 'report', 'cut',
+// 'files'.  Returns {json, info, cut, hubasic}: a promise of each run's
+// {status, stdout, stderr} as Uint8Arrays (the JSON report's with its text
+// in place of stdout; the cut's with files, [{name, bytes}] in the order
+// d88cut wrote them; hubasic, d88cut --files, with the files it wrote by
+// their paths, none where the file holds no Hu-BASIC disk), each settled
+// as soon as the run ends.
 export function examine(name, source, onStep = () => {}) {
   const id = nextId++;
-  const runs = {json: deferred(), info: deferred(), cut: deferred()};
+  const runs = {
+    json: deferred(),
+    info: deferred(),
+    cut: deferred(),
+    hubasic: deferred(),
+  };
   listeners.set(id, (message) => {
     if (message.step) onStep(message.step);
-    for (const key of ['json', 'info', 'cut']) {
+    for (const key of ['json', 'info', 'cut', 'hubasic']) {
       if (message[key]) runs[key].resolve(runResult(key, message[key]));
     }
     if (message.error || message.done) listeners.delete(id);
@@ -106,5 +113,6 @@ export function examine(name, source, onStep = () => {}) {
     json: runs.json.promise,
     info: runs.info.promise,
     cut: runs.cut.promise,
+    hubasic: runs.hubasic.promise,
   };
 }

@@ -154,14 +154,39 @@ async function runTool(readied, args, prepare, collect = () => null) {
   };
 }
 
+// The parts of a stream as one text (UTF-8).
+const utf8 = new TextDecoder();
+function textOf(parts) {
+  return parts.map((part) => utf8.decode(part, {stream: true})).join('') +
+      utf8.decode();
+}
+
 // The ArrayBuffers behind a result, to hand over rather than copy.
 function buffersOf(result) {
   return [...result.stdout, ...result.stderr].map((part) => part.buffer);
 }
 
+// The regular files under `folder` of `FS`, by their path from it ("a/b"),
+// folders before their files as d88cut --files makes them.
+function filesUnder(FS, folder, prefix = '') {
+  const found = [];
+  for (const entry of FS.readdir(folder)) {
+    if (entry === '.' || entry === '..') continue;
+    const path = `${folder}/${entry}`;
+    const mode = FS.lstat(path).mode;
+    if (FS.isDir(mode)) {
+      found.push(...filesUnder(FS, path, `${prefix}${entry}/`));
+    } else if (FS.isFile(mode)) {
+      found.push({name: `${prefix}${entry}`, bytes: FS.readFile(path)});
+    }
+  }
+  return found;
+}
+
 // Runs the three tools on one file, in the order the page needs them:
 // d88info's JSON report (the map and the status sentence), its text
-// report, then d88cut, each posted as it ends.  `first` is an instance of
+// report, then d88cut, then d88cut --files where there are Hu-BASIC files,
+// each posted as it ends.  `first` is an instance of
 // the module for disk images, made while the file was read: it tells
 // whether the file is an archive, and runs the JSON report where it is
 // not.
@@ -186,6 +211,9 @@ async function examine(id, name, bytes, first) {
   post({step: 'json'});
   const json = await runTool(
       archive ? fresh() : asked, ['d88info', '--json', operand], inFolder);
+  // Read before its buffers are handed over.
+  const hasHuBasic =
+      textOf(json.stdout).includes('"file_system":{"name":"Hu-BASIC"');
   post({json: {...json, archive}}, buffersOf(json));
 
   // The text report as in a UTF-8 locale: Japanese names get their text
@@ -215,6 +243,25 @@ async function examine(id, name, bytes, first) {
   post(
       {cut: {...cut, files}},
       [...buffersOf(cut), ...files.map((f) => f.bytes.buffer)]);
+
+  // The files of its Hu-BASIC disks, written by d88cut --files into
+  // /files, where the JSON report names a Hu-BASIC file system.
+  let hubasic = {status: 0, stdout: [], stderr: [], collected: []};
+  if (hasHuBasic) {
+    post({step: 'files'});
+    hubasic = await runTool(
+        fresh(), ['d88cut', '--files', '-C', '/files', operand],
+        (FS) => {
+          FS.mkdir('/files');
+          inFolder(FS);
+        },
+        (FS) => filesUnder(FS, '/files'));
+  }
+  const taken = hubasic.collected;
+  delete hubasic.collected;
+  post(
+      {hubasic: {...hubasic, files: taken}},
+      [...buffersOf(hubasic), ...taken.map((f) => f.bytes.buffer)]);
   post({done: true});
 }
 
