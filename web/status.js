@@ -96,8 +96,7 @@ const stepWords = {
 };
 
 // The progress line for `step` ('json', 'report', 'cut', 'files') on the
-// file `name`
-// of `size` bytes.
+// file `name` of `size` bytes.
 export function progressText(name, size, step) {
   const megabytes = (size / 1e6).toFixed(size < 1e7 ? 1 : 0);
   return `Working on ${name} (${megabytes} MB): ${stepWords[step]}…`;
