@@ -57,8 +57,6 @@ constexpr int kHuEntriesPerSector = kHuSectorSize / kHuEntrySize;
 constexpr int kHuMaxFatSectors = 2;
 // Sub-directories nested deeper than this are not read.
 constexpr int kHuMaxDepth = 8;
-// The clusters of the 2D layout, the only one before 2DD and 2HD.
-constexpr int kHuClusters = 80;
 
 // The bits of an entry's mode byte.
 constexpr uint8_t kHuModeBinary = 0x01;
@@ -183,7 +181,8 @@ int HuSectorsTaken(const HuFile& file, size_t index);
 // its first damaged sector on), makes the bytes --files writes and the
 // host names, and returns true; the sector range is then 1 to 16.  Returns
 // false otherwise: the image holds no Hu-BASIC file system, and nothing but
-// disk->fat[0] (the 2D FAT sector) is filled in.
+// disk->layout and disk->fat[0] (the FAT sector of the layout tried) is
+// filled in.
 bool WalkHuBasic(diskimage::D88Reader& reader, HuBasicDisk* disk);
 
 #endif  // TOOL_HUBASIC_H_
