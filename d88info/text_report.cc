@@ -184,7 +184,7 @@ void TextReport::PutHostFile(const HuFile& file) {
   const bool folder = (file.mode & kHuModeDirectory) != 0;
   const std::string head = folder ? "; as folder \"" : "; as \"";
   const std::string tail =
-      folder ? "\"\n" : Printf("\", %zu bytes\n", file.bytes.size());
+      folder ? "\"\n" : "\", " + std::to_string(file.bytes.size()) + " bytes\n";
   WriteUtf8OrBytes(stdout, Form(), head + file.host_name + tail,
                    head + Escaped(HostNameShiftJis(file.host_name)) + tail);
 }
