@@ -484,6 +484,41 @@ TEST(FileExtractTest, NamesAndNoFiles) {
   EXPECT_EQ(result.exit_status, 1);
 }
 
+#if D88CUT_READS_ARCHIVES && D88CUT_MAKES_ARCHIVES
+// An archive's images each get a folder of their own, numbered over its
+// members: a member of two images, a text file, then a member of one.
+TEST(FileExtractTest, AnArchiveGetsAFolderPerImage) {
+  ImageBuilder image = d88test::HuDiskImage(d88test::kHu2D, 95);
+  d88test::FormatHuBasic(&image);
+  d88test::AddHuFile(&image, 0, Entry(0x01, "A", "Bin", 3), {2}, 1);
+  const std::string a = FillChain(&image, d88test::kHu2D, {2}, 1).substr(0, 3);
+  TempDir dir;
+  ASSERT_TRUE(
+      d88test::WriteFile(dir / "two.d88", image.Build() + image.Build()));
+  ASSERT_TRUE(d88test::WriteFile(dir / "one.d88", image.Build()));
+  ASSERT_TRUE(d88test::WriteFile(dir / "readme.txt", "not a disk\n"));
+  d88test::RunOptions host;
+  host.host_program = true;
+  const RunResult zipped = d88test::Run(
+      "/bin/sh", {"sh", "-c", "zip -q disks.zip two.d88 readme.txt one.d88"},
+      dir.path(), host);
+  ASSERT_EQ(zipped.exit_status, 0) << zipped.err;
+  ASSERT_EQ(fs::create_directory(dir / "out"), true);
+  const RunResult result = RunFiles(dir, {"-C", "out", "disks.zip"});
+  EXPECT_EQ(result.out,
+            Cutting({"image-1/A.Bin", "image-2/A.Bin", "image-3/A.Bin"}));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(Tree(dir / "out"),
+            (std::map<std::string, std::string>{{"image-1", "<dir>"},
+                                                {"image-1/A.Bin", a},
+                                                {"image-2", "<dir>"},
+                                                {"image-2/A.Bin", a},
+                                                {"image-3", "<dir>"},
+                                                {"image-3/A.Bin", a}}));
+}
+#endif
+
 // A sub-directory that holds an entry of itself is read once: the entry
 // stops with a message and a finding; a file in it is still taken, and a
 // sector missing from a file is a finding of d88info too.
