@@ -16,6 +16,10 @@
 //   make_sample --x1-names OUTPUT an X1 boot disk whose boot program and
 //                                 Hu-BASIC file have names in Shift_JIS: see
 //                                 d88test::JapaneseX1Disk
+//   make_sample --hubasic-table OUTPUT
+//                                 the table of Hu-BASIC disks that every
+//                                 build's d88cut --files writes alike: see
+//                                 d88test::HuBasicTable
 
 #include <cstdio>
 #include <cstring>
@@ -56,10 +60,12 @@ int main(int argc, char** argv) {
   const bool x1 = std::strcmp(mode, "--x1") == 0;
   const bool names = std::strcmp(mode, "--names") == 0;
   const bool x1_names = std::strcmp(mode, "--x1-names") == 0;
-  if (argc != 2 && !raw && !imd && !damaged && !x1 && !names && !x1_names) {
+  const bool table = std::strcmp(mode, "--hubasic-table") == 0;
+  if (argc != 2 && !raw && !imd && !damaged && !x1 && !names && !x1_names &&
+      !table) {
     std::fprintf(stderr,
                  "usage: make_sample [--raw2d | --imd | --damaged | --x1 | "
-                 "--names | --x1-names] OUTPUT\n");
+                 "--names | --x1-names | --hubasic-table] OUTPUT\n");
     return 1;
   }
   const char* path = argv[argc - 1];
@@ -69,6 +75,7 @@ int main(int argc, char** argv) {
                             : x1       ? d88test::SampleX1Disk().Build()
                             : names    ? NamesFile()
                             : x1_names ? d88test::JapaneseX1Disk().Build()
+                            : table    ? d88test::HuBasicTable()
                                        : d88test::SampleFile();
   std::FILE* out = std::fopen(path, "wb");
   if (out == nullptr) {

@@ -230,4 +230,148 @@ ImageBuilder JapaneseX1Disk() {
   return image;
 }
 
+namespace {
+
+HuEntry TableEntry(uint8_t mode, const std::string& name,
+                   const std::string& extension, uint16_t size) {
+  HuEntry entry;
+  entry.mode = mode;
+  entry.name = name;
+  entry.extension = extension;
+  entry.size = size;
+  return entry;
+}
+
+// Fills the sectors in use of `clusters` with bytes that differ from
+// sector to sector.
+void FillTableChain(ImageBuilder* image, const HuDiskLayout& layout,
+                    const std::vector<int>& clusters, int last_sectors) {
+  for (size_t i = 0; i < clusters.size(); ++i) {
+    const int sectors = i + 1 == clusters.size() ? last_sectors : 16;
+    for (int s = 0; s < sectors; ++s) {
+      const int sector = clusters[i] * 16 + s;
+      std::string& data = LogicalSector(image, layout, sector);
+      for (size_t b = 0; b < kSectorBytes; ++b) {
+        data[b] = static_cast<char>((sector + static_cast<int>(b)) & 0xFF);
+      }
+    }
+  }
+}
+
+void AddTableFile(ImageBuilder* image, const HuDiskLayout& layout, int index,
+                  const HuEntry& entry, const std::vector<int>& clusters,
+                  int last_sectors) {
+  AddHuFile(image, layout, index, entry, clusters, last_sectors);
+  FillTableChain(image, layout, clusters, last_sectors);
+}
+
+ImageBuilder NamesImage() {
+  ImageBuilder image = HuDiskImage(kHu2D, 96);
+  FormatHuBasic(&image);
+  const char* const names[][2] = {
+      {"PLAIN", "Bas"}, {"PLAIN", "Bas"},      {"plain", "bas"},
+      {"CON", "Bas"},   {"a/b\\c:*?", "\"<|"}, {"END.", ""},
+      {"", ""},         {"\xB6\xC5", "\xB1"},
+  };
+  int index = 0;
+  for (const auto& name : names) {
+    AddTableFile(&image, kHu2D, index, TableEntry(0x01, name[0], name[1], 10),
+                 {2 + index}, 1);
+    ++index;
+  }
+  return image;
+}
+
+ImageBuilder DamageImage(int row) {
+  ImageBuilder image = HuDiskImage(kHu2D, 100 + row);
+  FormatHuBasic(&image);
+  AddTableFile(&image, kHu2D, 0, TableEntry(0x01, "A", "Bin", 5096), {2, 3}, 4);
+  AddTableFile(&image, kHu2D, 8, TableEntry(0x02, "B", "Bas", 300), {10}, 2);
+  switch (row) {
+    case 0:
+      image.Track(3).erase(image.Track(3).begin() + 1);
+      break;
+    case 1:
+      image.Track(2)[5].status = 0xB0;
+      break;
+    case 2:
+      SetFatByte(&image, 2, 0x04);
+      break;
+    case 3:
+      SetFatByte(&image, 2, 0x01);
+      break;
+    case 4:
+      SetFatByte(&image, 2, 0x50);
+      break;
+    case 5:
+      SetFatByte(&image, 3, 0x02);
+      break;
+    case 6:
+      SetFatByte(&image, 3, 0x81);
+      break;
+    default: {
+      HuEntry b = TableEntry(0x02, "B", "Bas", 300);
+      b.first_cluster = 3;
+      SetHuEntry(&image, 8, b);
+    }
+  }
+  return image;
+}
+
+ImageBuilder LayoutImage(const HuDiskLayout& layout, int seed) {
+  ImageBuilder image = HuDiskImage(layout, seed);
+  FormatHuBasic(&image, layout);
+  AddTableFile(&image, layout, 0,
+               TableEntry(0x01, "CROSS", "Bin", 3 * 4096 + 100),
+               {126, 127, 128, 129}, 1);
+  AddTableFile(&image, layout, 1, TableEntry(0x01, "HIGH", "Bin", 10), {141},
+               1);
+  AddTableFile(&image, layout, 2, TableEntry(0x02, "FRAG", "Bas", 0),
+               {5, 90, 7}, 16);
+  AddHuFile(&image, layout, 3, TableEntry(0x80, "SUB", "", 0), {10}, 1);
+  std::string& sub = LogicalSector(&image, layout, 160);
+  sub.assign(kSectorBytes, '\xFF');
+  HuEntry inner = TableEntry(0x04, "INNER", "Asc", 0);
+  inner.first_cluster = 11;
+  SetEntryIn(&sub, 0, inner);
+  SetFatLast(&image, layout, 11, 1);
+  std::string text = "HELLO\r\x1A";
+  text.resize(kSectorBytes, 'x');
+  LogicalSector(&image, layout, 176) = text;
+  HuEntry old = TableEntry(0x00, "OLD", "Bin", 10);
+  old.first_cluster = 12;
+  SetHuEntry(&image, layout, 4, old);
+  AddTableFile(&image, layout, 5, TableEntry(0x01, "\xB1\xB2\xB3", "Bin", 5),
+               {13}, 1);
+  return image;
+}
+
+ImageBuilder LoopImage() {
+  ImageBuilder image = HuDiskImage(kHu2D, 97);
+  FormatHuBasic(&image);
+  AddHuFile(&image, kHu2D, 0, TableEntry(0x80, "LOOP", "", 0), {2}, 1);
+  std::string& loop = LogicalSector(&image, kHu2D, 32);
+  loop.assign(kSectorBytes, '\xFF');
+  HuEntry self = TableEntry(0x80, "SELF", "", 0);
+  self.first_cluster = 2;
+  SetEntryIn(&loop, 0, self);
+  HuEntry file = TableEntry(0x01, "IN", "Bin", 600);
+  file.first_cluster = 3;
+  SetEntryIn(&loop, 1, file);
+  SetFatLast(&image, kHu2D, 3, 3);
+  FillTableChain(&image, kHu2D, {3}, 3);
+  return image;
+}
+
+}  // namespace
+
+std::string HuBasicTable() {
+  std::string file = NamesImage().Build();
+  for (int row = 0; row < 8; ++row) file += DamageImage(row).Build();
+  file += LayoutImage(kHu2DD, 98).Build();
+  file += LayoutImage(kHu2HD, 99).Build();
+  file += LoopImage().Build();
+  return file;
+}
+
 }  // namespace d88test

@@ -140,6 +140,22 @@ ImageBuilder SampleX1Disk();
 // with the default date of HuEntry.
 ImageBuilder JapaneseX1Disk();
 
+// The table of Hu-BASIC disks that every build's d88cut --files must write
+// alike: one D88 file of an image a row, in this order:
+//   1  names: an entry for each rule of the host names (plain, a
+//      collision, one by case, a reserved name, escaped bytes, a trailing
+//      dot, an empty name, katakana)
+//   2..9  damage, of a disk of A.Bin (clusters 2 -> 3, 5096 bytes) and
+//      B.Bas (cluster 10, 300 bytes): a sector missing, a sector marked
+//      unreadable, a chain into a free cluster, into a reserved one, past
+//      the last, back into itself, shorter than the size, two files on one
+//      cluster
+//   10 a 2DD disk and 11 a 2HD disk: a chain over cluster 127 -> 128, a
+//      file above 128, a fragmented chain, a sub-directory with an ASCII
+//      file, a deleted entry, katakana
+//   12 a sub-directory that leads back into itself
+std::string HuBasicTable();
+
 }  // namespace d88test
 
 #endif  // TESTUTIL_X1_BUILDER_H_
