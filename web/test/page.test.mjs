@@ -685,6 +685,37 @@ describe('the web page', () => {
     await page.close();
   });
 
+  // The table of Hu-BASIC disks (make_sample --hubasic-table, one image a
+  // row: the name rules, each kind of damage, 2DD, 2HD, a directory loop):
+  // the page offers every file the native d88cut --files writes, by its
+  // path, byte for byte, and the zip holds the same.
+  test('the table of Hu-BASIC disks', async () => {
+    const table = join(scratch, 'hubasic-table.d88');
+    const made = spawnSync(join(native, 'make_sample'), ['--hubasic-table', table]);
+    assert.equal(made.status, 0, made.stderr.toString());
+    const out = join(scratch, 'hubasic-table-files');
+    mkdirSync(out);
+    const taken = spawnSync(join(native, 'd88cut'), ['--files', '-C', out, table]);
+    assert.equal(taken.status, 0, taken.stderr.toString());
+    const written = readdirSync(out, {recursive: true, withFileTypes: true})
+                        .filter((entry) => entry.isFile())
+                        .map((entry) => join(entry.path, entry.name)
+                                            .slice(out.length + 1))
+                        .sort();
+    const {page, shown} = await openWith(table);
+    const offered = shown.downloads.slice(0, -1);
+    assert.deepEqual(offered.map((d) => d.name).sort(), written);
+    assert.equal(shown.downloads.at(-1).name, 'hubasic-table-files.zip');
+    const zipped = unzipSync(shown.downloads.at(-1).bytes);
+    assert.deepEqual(Object.keys(zipped).sort(), written);
+    for (const name of written) {
+      const bytes = readFileSync(join(out, name));
+      assert.ok(offered.find((d) => d.name === name).bytes.equals(bytes), name);
+      assert.ok(Buffer.from(zipped[name]).equals(bytes), name);
+    }
+    await page.close();
+  });
+
   // The sample's two images: Disk A is open, Disk B's map is drawn only
   // when it is opened, which closes Disk A's.
   test('the sector maps of the sample, one open at a time', async () => {
