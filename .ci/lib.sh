@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # root and jobs: set by .ci/run
 # The helpers the stages of .ci/run share.  Sourced by .ci/run, which sets
 # root (the checkout, also the working directory) and jobs (the parallel
 # jobs of a build) before it sources this file.
@@ -37,13 +38,31 @@ add_architecture() {
   apt-get -o DPkg::Lock::Timeout=900 update
 }
 
-# The packages every native build needs.
+# readme_packages: the Debian packages of the README's install line, the
+# one line "sudo apt-get install PACKAGE..." of README.md, one a line; the
+# one place that lists what a native build and its tests need.
+readme_packages() {
+  local install
+  install="$(grep -xE ' *sudo apt-get install [a-z0-9 .+-]+' "$root/README.md")" ||
+    { echo "README.md: no line 'sudo apt-get install PACKAGE...'" >&2; return 1; }
+  [ "$(wc -l <<<"$install")" -eq 1 ] ||
+    { echo "README.md: more than one install line" >&2; return 1; }
+  tr ' ' '\n' <<<"${install#*sudo apt-get install }" | grep .
+}
+
+# need_native: the packages every native build needs, those of the README's
+# install line; each counts as there where a command of its name is on the
+# PATH (a CMake of its own, say).  Beside them: make, which a user's apt-get
+# brings as cmake's Recommends and need does not, and the ImageDisk writer
+# and reader of the interoperability tests, which the README names as
+# optional (their tests skip without them, and CI fails on a skip).
 need_native() {
-  need cmake:cmake g++:g++ make:make libgtest-dev rapidjson-dev nlohmann-json3-dev libarchive-dev
-  # The archivers the tests make their archives with (LZH: jlha-utils), and
-  # the ImageDisk writer and reader of the interoperability tests.
-  need libarchive-tools zip 7zip xz-utils bzip2 jlha-utils libdsk-utils \
-    mame-tools
+  local packages package entries=()
+  packages="$(readme_packages)"
+  for package in $packages; do
+    entries+=("$package:$package")
+  done
+  need "${entries[@]}" make:make libdsk-utils mame-tools
 }
 
 # need_debian_sources: what the Windows and web builds need to build their
@@ -53,6 +72,7 @@ need_native() {
 # archive (deb822 .sources stanzas and one-line sources.list entries alike),
 # in files of its own, and the lists are refreshed.  debian_sources is the
 # folder both builds unpack the packages in, so that a run fetches them once.
+# shellcheck disable=SC2034  # read by the windows and web stages
 debian_sources="$root/build-debian-sources"
 need_debian_sources() {
   need dpkg-dev:dpkg-source
@@ -101,6 +121,21 @@ native() {
   cmake --build build -j"$jobs" --target "$@"
 }
 
+# check_elf DIR WHAT PATTERN...: the programs of the cross-build DIR
+# (d88cut, d88info and d88cut_tests) are each built for the target: an ELF
+# header (readelf -h) that matches every grep PATTERN given; WHAT says what
+# they should be, in the message where one is not.
+check_elf() {
+  local dir="$1" what="$2" program pattern header
+  shift 2
+  for program in "$dir/d88cut" "$dir/d88info" "$dir/d88cut_tests"; do
+    header="$(readelf -h "$program")"
+    for pattern in "$@"; do
+      grep -q "$pattern" <<<"$header" || { echo "$program: not $what"; return 1; }
+    done
+  done
+}
+
 # project_version DIR: the version of project() as configured in the build
 # directory DIR.
 project_version() {
@@ -120,57 +155,55 @@ scratch_dir() {
 
 # ---- the sample image's cut -----------------------------------------------------
 
-# cut_pieces: "NAME SIZE" for each piece d88cut cuts out of Disk A, in the
-# order it cuts them, SIZE in bytes; read from the cut table of the tool's
-# sources, the one place they are written.
-cut_pieces() {
-  local table="$root/tool/cut_table.cc" pieces
-  pieces="$(sed -n 's/^ *{"\([A-Z0-9]\{1,\}\)", *[0-9]\{1,\}, *[0-9]\{1,\}, *\(0x[0-9A-Fa-f]\{1,\}\|[0-9]\{1,\}\)},.*/\1 \2/p' "$table")"
-  if [ "$(wc -l <<<"$pieces")" -ne 6 ]; then
-    echo "$table: not six rows of the cut table: $pieces" >&2; return 1
+# read_cut_pieces D88INFO IMAGE: sets the global cut_pieces to "NAME SIZE"
+# for each piece d88cut cuts out of Disk A, in the order it cuts them, SIZE
+# in bytes, as the d88info given reports the cut table on IMAGE (a file
+# that holds Disk A) in its --json report; check_sample_cut and same_cut
+# read it.  A global: the steps of a stage share it.
+read_cut_pieces() {
+  need jq:jq
+  cut_pieces="$("$1" --json "$2" | jq -r '.files[].images[] |
+    select(.disk == "Disk A") | .cuts[] | "\(.name) \(.length)"')"
+  if [ "$(wc -l <<<"$cut_pieces")" -ne 6 ]; then
+    echo "$1 --json $2: not six cuts of Disk A: $cut_pieces" >&2; return 1
   fi
-  local name size
-  while read -r name size; do
-    printf '%s %d\n' "$name" "$size"
-  done <<<"$pieces"
 }
 
 # check_sample_cut DIR DECODE COMMAND...: runs COMMAND (a d88cut and its
 # arguments, the sample image among them) in the new folder DIR, which may
 # already hold the image, and checks what it did: exit status 0, nothing on
 # standard error, and on standard output the two disks' messages and a
-# "cutting ..." line for each piece, each piece's file of its size.  DECODE
+# "cutting ..." line for each piece, each piece's file of its size (the
+# pieces of read_cut_pieces, which must have run).  DECODE
 # FILE writes the lines of the standard output FILE as Shift_JIS with LF
 # line ends (cat, where no line end needs converting).  The output is kept
 # in DIR.out, its UTF-8 in DIR.txt.
 check_sample_cut() {
-  local dir="$1" decode="$2" status=0 pieces
+  local dir="$1" decode="$2" status=0
   shift 2
   mkdir -p "$dir"
   (cd "$dir" && "$@" >"$dir.out" 2>"$dir.err") || status=$?
   [ "$status" -eq 0 ] || { echo "$*: exit status $status"; return 1; }
   [ ! -s "$dir.err" ] || { echo "$*: wrote on standard error:"; cat "$dir.err"; return 1; }
   "$decode" "$dir.out" | iconv -f SHIFT_JIS -t UTF-8 >"$dir.txt"
-  pieces="$(cut_pieces)"
   diff "$dir.txt" - <<OUT
 Disk B を認識しました.
 Disk A を認識しました.
-$(sed 's/^\([^ ]*\) .*/cutting ... \1/' <<<"$pieces")
+$(awk '{ print "cutting ... " $1 }' <<<"$cut_pieces")
 OUT
   local name size
   while read -r name size; do
     [ "$(wc -c <"$dir/$name")" -eq "$size" ] ||
       { echo "$dir/$name: not $size bytes"; return 1; }
-  done <<<"$pieces"
+  done <<<"$cut_pieces"
 }
 
 # same_cut DIR1 DIR2: the pieces of the two folders, byte for byte the same.
 same_cut() {
-  local pieces name size
-  pieces="$(cut_pieces)"
+  local name size
   while read -r name size; do
     cmp "$1/$name" "$2/$name"
-  done <<<"$pieces"
+  done <<<"$cut_pieces"
 }
 
 # zip_sample IMAGE DIR: DIR/sample.zip, a zip that holds a copy of IMAGE as

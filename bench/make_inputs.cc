@@ -10,6 +10,8 @@
 //   disk_a.imd          an ImageDisk Disk A whose sectors R 13 to 16 of
 //                       every track hold one byte value (stored compressed)
 //   disk_a_imd_twin.d88 the D88 file of the same sectors
+//   dd_16x256.hfe       an HFE v1 file of 80 cylinders x 2 sides x 16 x 256
+//                       MFM sectors at 250 kbit/s, for the decoding figure
 //   empty.d88           no bytes, for the start-up figure
 //   hubasic_full_2d.d88  a full Hu-BASIC 2D disk: 78 files of one cluster
 //                        (16 sectors) each, clusters 2 to 79
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "testutil/d88_builder.h"
+#include "testutil/hfe_builder.h"
 #include "testutil/imd_builder.h"
 #include "testutil/x1_builder.h"
 
@@ -115,7 +118,13 @@ int main(int argc, char** argv) {
   const std::string imd_twin = imd_a.Build();
   const std::string full_2d = FullHuDisk(d88test::kHu2D, 2, 1, 6);
   const std::string full_2hd = FullHuDisk(d88test::kHu2HD, 3, 2, 7);
+  ImageBuilder dd;
+  for (int track = 0; track < 160; ++track) {
+    dd.SetTrack(track, d88test::StandardTrack(6, track));
+  }
+  const std::string hfe = d88test::BuildHfe(d88test::HfeFromImage(dd));
   bool ok = Write(dir, "empty.d88", {});
+  ok = ok && Write(dir, "dd_16x256.hfe", {&hfe});
   ok = ok && Write(dir, "hubasic_full_2d.d88", {&full_2d});
   ok = ok && Write(dir, "hubasic_full_2hd.d88", {&full_2hd});
   ok = ok && Write(dir, "disk_a.imd", {&imd});

@@ -173,6 +173,26 @@ printf '%-20s %10s %9s %6s %6s %6s | %8s %8s %5s | %8s %8s %5s\n' \
 fig[disk_a.imd]="$(ratio "$bytes" "$size") $calls $cut_ratio"
 echo
 
+# An HFE file of 80 cylinders x 2 sides x 16 x 256: d88info decodes every
+# track, against floptool (mame-tools) converting the same file to a TR-DOS
+# image, paired (floptool's runs are long: a tenth of the runs, at least 3).
+hfe="$inputs/dd_16x256.hfe"
+if command -v floptool >/dev/null 2>&1; then
+  echo "== HFE: d88info on an 80 x 2 x 16 x 256 HFE against floptool flopconvert hfe trd (us)"
+  printf '%-20s %10s %9s %6s %6s | %8s %9s %6s\n' \
+    file bytes read ratio calls d88info floptool ratio
+  size=$(stat -c %s "$hfe")
+  read -r bytes calls seeks mmaps < <(trace "$hfe" "$bin/d88info" "$hfe")
+  k=$(( runs / 10 ))
+  [ "$k" -lt 3 ] && k=3
+  read -r info_us flop_us hfe_ratio < <(paired "$k" "$bin/d88info" "$hfe" -- \
+    floptool flopconvert hfe trd "$hfe" "$scratch/out.trd")
+  printf '%-20s %10s %9s %6s %6s | %8s %9s %6s\n' dd_16x256.hfe "$size" \
+    "$bytes" "$(ratio "$bytes" "$size")" "$calls" "$info_us" "$flop_us" "$hfe_ratio"
+  fig[hfe]="$hfe_ratio $(ratio "$bytes" "$size")"
+  echo
+fi
+
 # The 64-image files in a zip and an LZH (made once, kept beside the
 # inputs): d88cut on the archive against the two steps a user would take
 # without it, bsdtar -xOf of the member to /dev/null and then d88cut on the
@@ -194,6 +214,7 @@ for base in $archived; do
     fi
     k=$runs
     [ "$base" != "${base%_64}" ] && k=$(( (runs + 3) / 4 ))
+    # shellcheck disable=SC2016  # the inner shell expands its own arguments
     read -r arc_us two_us arc_ratio < <(paired "$k" "$bin/d88cut" "$a" -- \
       sh -c 'bsdtar -xOf "$1" "$2" >/dev/null && exec "$3" "$4"' sh \
       "$a" "$base.d88" "$bin/d88cut" "$inputs/$base.d88")
@@ -242,6 +263,12 @@ printf '  %-58s %10s   <= 1.05\n' "bytes read by a Disk A cut of the IMD file / 
 printf '  %-58s %10s   <= %s\n' "read and seek calls on the IMD file during that cut" \
   "$imd_calls" "$a_calls"
 printf '  %-58s %10s\n' "d88cut on the IMD file / on its D88 twin (paired runs)" "$imd_wall"
+if [ -n "${fig[hfe]:-}" ]; then
+  read -r hfe_ratio hfe_bytes <<<"${fig[hfe]}"
+  printf '  %-58s %10s   <= 0.1\n' "d88info on the HFE file / floptool converting it (paired)" \
+    "$hfe_ratio"
+  printf '  %-58s %10s   <= 1.05\n' "bytes d88info reads from the HFE file / its size" "$hfe_bytes"
+fi
 for name in $archived; do
   for kind in zip lzh; do
     printf '  %-58s %10s   <= 1.2\n' "d88cut on $name.$kind / bsdtar -xOf + d88cut" \

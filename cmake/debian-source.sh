@@ -21,6 +21,7 @@ cd "$dir"
 
 # The newest .dsc of the package in DIR, or nothing.
 newest_dsc() {
+  # shellcheck disable=SC2012  # Debian's file names: no blank, no newline
   ls "${package}"_*.dsc 2>/dev/null | sort -rV | head -n 1
 }
 

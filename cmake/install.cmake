@@ -2,13 +2,13 @@
 # The install rules and the packages, included from CMakeLists.txt after
 # the targets.
 #
-# cmake --install puts two components in place:
-# - commands: d88cut and d88info, their manual pages and bash completion;
-# - dev: the reader as a static library with its header and a CMake package,
-#   so that another project can find_package(diskimage) and link
-#   diskimage::diskimage, and a pkg-config file.
-# Each carries the copyright file and the changelog in share/doc/PACKAGE.
-# packaging/cpack.cmake makes a Debian package of each, and the source tarball.
+# cmake --install puts two components in place: commands (the two commands,
+# their manual pages and bash completion) and dev (the reader as a static
+# library with its header, a CMake package, so that another project can
+# find_package(diskimage) and link diskimage::diskimage, and a pkg-config
+# file).  packaging/files.txt lists the files of each, as its Debian package
+# holds them; packaging/cpack.cmake makes those packages, and the source
+# tarball.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 add_library(diskimage::diskimage ALIAS diskimage)
@@ -89,7 +89,7 @@ endforeach()
 
 install(TARGETS diskimage EXPORT diskimageTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
-install(FILES diskimage/d88_reader.h
+install(FILES diskimage/d88_reader.h diskimage/image_formats.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/diskimage COMPONENT dev)
 set(D88CUT_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/diskimage)
 install(EXPORT diskimageTargets NAMESPACE diskimage::

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 #
 # d88cut_shift_jis: the decoder of names in Shift_JIS (tool/shift_jis.h) and
-# its table of Windows code page 932.  The table is made at build time by
+# the tables of Windows code page 932, which also give the messages their
+# Shift_JIS form (tool/console_text.h).  The table is made at build time by
 # tool/make_shift_jis_table.cc from the build machine's iconv(3), compiled and
 # run on the build machine in every build, a cross-build (MinGW-w64,
 # Emscripten) too, so that every build holds the same table.
@@ -35,6 +36,7 @@ set(d88cut_table_source ${CMAKE_CURRENT_SOURCE_DIR}/tool/make_shift_jis_table.cc
 set(d88cut_table_maker
     ${CMAKE_BINARY_DIR}/host/make_shift_jis_table${CMAKE_HOST_EXECUTABLE_SUFFIX})
 set(d88cut_table ${CMAKE_BINARY_DIR}/generated/tool/shift_jis_table.inc)
+set(d88cut_codes ${CMAKE_BINARY_DIR}/generated/tool/shift_jis_codes.inc)
 add_custom_command(
   OUTPUT ${d88cut_table_maker}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
@@ -45,15 +47,18 @@ add_custom_command(
   COMMENT "Building make_shift_jis_table for the build machine"
   VERBATIM)
 add_custom_command(
-  OUTPUT ${d88cut_table}
+  OUTPUT ${d88cut_table} ${d88cut_codes}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/tool
-  COMMAND ${d88cut_table_maker} ${d88cut_table}
+  COMMAND ${d88cut_table_maker} ${d88cut_table} ${d88cut_codes}
   DEPENDS ${d88cut_table_maker}
   COMMENT "Generating the code page 932 table from iconv"
   VERBATIM)
 
-add_library(d88cut_shift_jis STATIC tool/shift_jis.cc ${d88cut_table})
+# The codes by code point serve the compile-time messages of
+# tool/console_text.h: whatever includes it links d88cut_console, which links
+# this library, and so sees the generated folder and is built after it.
+add_library(d88cut_shift_jis STATIC tool/shift_jis.cc ${d88cut_table}
+                                    ${d88cut_codes})
 target_include_directories(d88cut_shift_jis
-  PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
-  PRIVATE ${CMAKE_BINARY_DIR}/generated)
+  PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(d88cut_shift_jis PRIVATE d88cut_warnings)

@@ -43,7 +43,8 @@ if(EMSCRIPTEN)
   # error.  The page asks it whether a file is an archive with ccall; ENV
   # lets the worker give a run its locale.
   add_library(d88cut_archive_none STATIC tool/archive_input.cc
-                                         tool/archive_none.cc)
+                                         tool/archive_none.cc
+                                         tool/input_walk.cc)
   target_link_libraries(d88cut_archive_none PUBLIC diskimage
                         PRIVATE d88cut_warnings)
   set(d88cut_web_modules)
@@ -69,7 +70,8 @@ if(EMSCRIPTEN)
   target_link_options(d88tools_archives PRIVATE -sALLOW_MEMORY_GROWTH=1)
   # The commands as programs of their own are not part of the site.
   set_target_properties(d88cut d88info PROPERTIES EXCLUDE_FROM_ALL ON)
-  set(d88cut_site_sources index.html app.js downloads.js map.js status.js
+  set(d88cut_site_sources index.html app.js downloads.js map.js map_draw.js
+      map_events.js map_model.js map_words.js report_split.js status.js
       tool_runner.js tool_worker.js style.css map.css)
   set(d88cut_site_files)
   foreach(file ${d88cut_site_sources})

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// d88info: shows what D88 files (raw 2D and ImageDisk images too) hold, as
-// d88cut sees them, without writing anything.  For each file: its size and
-// format; for each image listed: where it lies, its header fields, its boot
+// d88info: shows what D88 files (raw 2D, ImageDisk and HFE images too)
+// hold, as d88cut sees them, without writing anything.  For each file: its size
+// and format; for each image listed: where it lies, its header fields, its boot
 // label and which disk that makes it, the boot program of an X1 boot record,
 // the tracks present, their deleted-data sectors, the files of a Hu-BASIC
 // disk, the cuts of a Disk A and whether each reads in full, and every place
@@ -9,7 +9,8 @@
 // document for all the files.  Both formats are described in
 // man/d88info.1; scripts may rely on them.
 //
-// This file holds the command line and the walk over the files: the survey
+// This file holds the command line and what d88info does with each input
+// that the one walk over a FILE hands it (tool/input_walk.h): the survey
 // finds the facts (survey.h), the two reports write them.
 
 #include <cstdio>
@@ -20,10 +21,10 @@
 #include "d88info/json_report.h"
 #include "d88info/survey.h"
 #include "d88info/text_report.h"
-#include "tool/archive_input.h"
 #include "tool/command_line.h"
 #include "tool/console_text.h"
 #include "tool/cut_table.h"
+#include "tool/input_walk.h"
 #include "tool/standard_output.h"
 #include "tool/version.h"
 
@@ -31,12 +32,12 @@ namespace {
 
 const char kUsage[] = "Usage: d88info [--json] FILE...\n";
 const char kHelp[] =
-    "Shows what each FILE, a D88 file, a raw 2D image or an ImageDisk file,\n"
-    "holds, as d88cut sees it: its images, their header fields, boot labels\n"
-    "and tracks, the sectors the dump marks as deleted or unreadable, the\n"
-    "boot program of an X1 disk and the files of a Hu-BASIC disk, whether\n"
-    "the six pieces of a Disk A read in full, and where an image departs\n"
-    "from its own usual layout.\n"
+    "Shows what each FILE, a D88 file, a raw 2D image, an ImageDisk file or\n"
+    "an HFE file, holds, as d88cut sees it: its images, their header\n"
+    "fields, boot labels and tracks, the sectors the dump marks as deleted or\n"
+    "unreadable, the boot program of an X1 disk and the files of a Hu-BASIC\n"
+    "disk, whether the six pieces of a Disk A read in full, and where an\n"
+    "image departs from its own usual layout.\n"
     "An archive (zip, LZH, 7z, tar) is shown member by member.\n"
     "Writes nothing but the report.\n"
     "\n"
@@ -117,82 +118,45 @@ void ReportSurveyed(const char* path, const std::string* member,
   if (out->json != nullptr) out->json->EndFile();
 }
 
-// Writes "d88info: PATH: TEXT" on standard error, the member's name that
-// stands in TEXT from `member_at` on (npos: none) in the stream's form.
-void PutProblem(const char* path, const std::string& text,
-                const std::string& member, size_t member_at, Output* out) {
-  const std::string prefix = std::string("d88info: ") + path + ": ";
-  out->messages.WriteWithName(
-      stderr, prefix + text + "\n", member,
-      member_at == std::string::npos ? member_at : prefix.size() + member_at);
-}
-
-// Reports `problem` with `path` (and `member`) on standard error, and as an
-// entry that was not opened in the JSON report.
-void ReportProblem(const char* path, const std::string* member,
-                   const std::string& problem, Output* out) {
-  if (member != nullptr) {
-    PutProblem(path, *member + ": " + problem, *member, 0, out);
+// Reports a member passed over by its name.
+void ReportPassedOver(const char* path, const std::string& member,
+                      Output* out) {
+  if (out->json != nullptr) {
+    out->json->PassedOver(path, member);
   } else {
-    PutProblem(path, problem, "", std::string::npos, out);
+    out->text.BeginEntry(path, &member);
+    out->text.PassedOver();
   }
-  if (out->json != nullptr) out->json->Problem(path, member, problem);
 }
 
-// Reports each member of the archive `path`: a disk image as a file, one
-// passed over by name, one that could not be read on standard error.
-// Returns false when a member or the archive could not be read, or the
-// archive holds no disk image.
-bool ReportArchive(const char* path, ArchiveKind kind, Survey* survey,
-                   Output* out) {
-  bool all_read = true;
-  const ArchiveWalk walk =
-      WalkArchive(path, kind, &g_reader, [&](const ArchiveMember& member) {
-        FileSurvey file;
-        switch (member.state) {
-          case MemberState::kImage:
-            survey->SurveyOpenFile(&file);
-            ReportSurveyed(path, &member.name, file, survey, out);
-            break;
-          case MemberState::kPassedOver:
-            if (out->json != nullptr) {
-              out->json->PassedOver(path, member.name);
-            } else {
-              out->text.BeginEntry(path, &member.name);
-              out->text.PassedOver();
-            }
-            break;
-          case MemberState::kEncrypted:
-          case MemberState::kTooLarge:
-          case MemberState::kUnreadable:
-            ReportProblem(path, &member.name, MemberProblem(member), out);
-            all_read = false;
-            break;
-        }
-      });
-  const std::string problem = ArchiveProblem(walk);
-  if (!problem.empty()) {
-    PutProblem(path, problem, walk.damage_member, walk.damage_member_at, out);
-    if (out->json != nullptr) out->json->Problem(path, nullptr, problem);
-    return false;
-  }
-  return all_read;
-}
-
-// Reports one file, or each member of an archive, on standard output.
-// Returns false when it cannot be opened, or an archive cannot be read in
-// full.
+// Reports one file, or each member of an archive, on standard output, and
+// each member or archive that could not be read on standard error and as an
+// entry that was not opened in the JSON report.  Returns false when it
+// cannot be opened, or an archive cannot be read in full.
 bool ReportFile(const char* path, Survey* survey, Output* out) {
-  const ArchiveKind kind = ArchiveKindOfFile(path);
-  if (kind != ArchiveKind::kNone) return ReportArchive(path, kind, survey, out);
-  FileSurvey file;
-  if (!survey->SurveyFile(path, &file)) {
+  InputActions actions;
+  actions.image = [&](const std::string* member) {
+    FileSurvey file;
+    if (!survey->SurveyOpenFile(&file)) return false;
+    ReportSurveyed(path, member, file, survey, out);
+    return true;
+  };
+  actions.passed_over = [&](const std::string& member) {
+    ReportPassedOver(path, member, out);
+  };
+  actions.problem = [&](const InputProblem& problem) {
+    out->messages.WriteWithName(stderr, problem.line, problem.name,
+                                problem.name_at);
+    if (out->json != nullptr) {
+      out->json->Problem(path, problem.member, problem.what);
+    }
+  };
+  const InputEnd end = WalkInput("d88info", path, &g_reader, actions);
+  if (end == InputEnd::kNotOpened) {
     std::fprintf(stderr, "d88info: cannot open %s\n", path);
     if (out->json != nullptr) out->json->Problem(path, nullptr, "cannot open");
-    return false;
   }
-  ReportSurveyed(path, nullptr, file, survey, out);
-  return true;
+  return end == InputEnd::kRead;
 }
 
 }  // namespace

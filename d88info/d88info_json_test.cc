@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "d88info/d88info.h"
+#include "d88info/text_pieces.h"
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
 #include "testutil/cut_pieces.h"
@@ -72,15 +73,23 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
 
   const json doc = json::parse(out.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
-  EXPECT_EQ(doc["format_version"], 6);
+  EXPECT_EQ(doc["format_version"], 8);
   EXPECT_EQ(doc["input_formats"], json::parse(R"js([
               {"name": "D88", "called": "a D88 file", "name_ends_in": null,
-               "size": null, "starts_with": null},
+               "size": null, "starts_with": null, "signatures": []},
               {"name": "raw 2D", "called": "a raw 2D image",
-               "name_ends_in": ".2d", "size": 327680, "starts_with": null},
+               "name_ends_in": ".2d", "size": 327680, "starts_with": null,
+               "signatures": []},
               {"name": "ImageDisk", "called": "an ImageDisk file",
                "name_ends_in": ".imd", "size": null,
-               "starts_with": {"text": "IMD ", "hex": "494D4420"}}])js"));
+               "starts_with": {"text": "IMD ", "hex": "494D4420"},
+               "signatures": [{"text": "IMD ", "hex": "494D4420"}]},
+              {"name": "HFE", "called": "an HFE file",
+               "name_ends_in": ".hfe", "size": null,
+               "starts_with": {"text": "HXCPICFE", "hex": "4858435049434645"},
+               "signatures": [{"text": "HXCPICFE", "hex": "4858435049434645"},
+                              {"text": "HXCHFEV3",
+                               "hex": "4858434846455633"}]}])js"));
   ASSERT_EQ(doc["files"].size(), 2u);
   const json& file = doc["files"][0];
   EXPECT_EQ(file["path"], json({{"text", "in.d88"}, {"hex", "696E2E643838"}}));
@@ -335,6 +344,108 @@ TEST(D88InfoJsonTest, CutPiecesAreWhatD88cutReads) {
                                        6, 14, 7, 15}));
 }
 
+// Each track lists its first 64 records, each with its deleted-data mark,
+// and counts those it leaves out.
+TEST(D88InfoJsonTest, TrackListsItsFirst64Records) {
+  ImageBuilder disk = ImageBuilder::Standard2D(12);
+  disk.Track(2)[0].deleted = 0x10;
+  disk.SetTrack(3, d88test::RegularTrack(12, 3, 70, 0));  // 70 x 128
+  TempDir dir;
+  ASSERT_TRUE(d88test::WriteFile(dir / "in.d88", disk.Build()));
+  const RunResult out =
+      d88test::Run(D88INFO_BINARY, {"d88info", "--json", "in.d88"}, dir.path());
+  EXPECT_EQ(out.exit_status, 0);
+  const json doc = json::parse(out.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
+  const json& tracks = doc["files"][0]["images"][0]["tracks"];
+  ASSERT_EQ(tracks.size(), 80u);
+  EXPECT_EQ(tracks[2]["sectors"][0]["deleted"], true);
+  EXPECT_EQ(tracks[2]["sectors"][1]["deleted"], false);
+  EXPECT_EQ(tracks[2]["deleted_data_r"], json({1}));
+  EXPECT_EQ(tracks[2]["records"], 16);
+  EXPECT_EQ(tracks[2]["sectors"].size(), 16u);
+  EXPECT_EQ(tracks[2]["sectors_not_listed"], 0);
+  EXPECT_EQ(tracks[3]["records"], 70);
+  EXPECT_EQ(tracks[3]["sectors"].size(), 64u);
+  EXPECT_EQ(tracks[3]["sectors"][63]["r"], 64);
+  EXPECT_EQ(tracks[3]["sectors_not_listed"], 6);
+}
+
+// Each sector's nominal length and fit, and each image's absent tracks and
+// counts, over the records past the 64 listed too.
+TEST(D88InfoJsonTest, SectorFitsCountsAndAbsentTracks) {
+  // A single-sided image, tracks 0, 2, ..., 78, without track 40: only 40 is
+  // absent, between present tracks of its side.
+  ImageBuilder one_side = ImageBuilder::Standard2D(12);
+  for (int t = 1; t < 80; t += 2) one_side.RemoveTrack(t);
+  one_side.RemoveTrack(40);
+  // Track 0: a sector of each fit; track 1: 70 sectors of N 0, R 1 to 70.
+  ImageBuilder fits;
+  struct Row {
+    const char* label;
+    uint8_t n;
+    int bytes;
+    json nominal;
+    bool short_data, long_data;
+  };
+  const Row rows[] = {
+      {"N 0, 128 bytes", 0, 128, 128, false, false},
+      {"N 1, 100 bytes", 1, 100, 256, true, false},
+      {"N 2, 600 bytes", 2, 600, 512, false, true},
+      {"N 8, 32768 bytes", 8, 32768, 32768, false, false},
+      {"N 9, 100 bytes", 9, 100, nullptr, true, false},
+      {"N 255, no bytes", 255, 0, nullptr, true, false},
+  };
+  std::vector<Sector> track0;
+  for (const Row& row : rows) {
+    Sector s;
+    s.r = static_cast<uint8_t>(track0.size() + 1);
+    s.n = row.n;
+    s.data.assign(static_cast<size_t>(row.bytes), 'x');
+    track0.push_back(s);
+  }
+  fits.SetTrack(0, track0);
+  std::vector<Sector> track1 = d88test::RegularTrack(13, 1, 70, 0);
+  track1[0].status = 0xB0;   // listed
+  track1[65].status = 0xB0;  // R66 and on: not listed
+  track1[66].deleted = 0x10;
+  track1[67].data.resize(50);
+  track1[68].data.resize(200);
+  fits.SetTrack(1, track1);
+  TempDir dir;
+  ASSERT_TRUE(
+      d88test::WriteFile(dir / "in.d88", one_side.Build() + fits.Build()));
+  const RunResult out =
+      d88test::Run(D88INFO_BINARY, {"d88info", "--json", "in.d88"}, dir.path());
+  const json doc = json::parse(out.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
+  EXPECT_EQ(doc["format_version"], 8);
+  const json& images = doc["files"][0]["images"];
+  ASSERT_EQ(images.size(), 2u);
+
+  EXPECT_EQ(images[0]["absent_tracks"],
+            json::parse(R"js([{"index": 40, "cylinder": 20, "head": 0}])js"));
+  EXPECT_EQ(images[0]["counts"],
+            json::parse(R"js({"unreadable": 0, "deleted": 0, "short": 0,
+                              "long": 0, "absent": 1, "not_listed": 0})js"));
+  EXPECT_EQ(images[0]["tracks"][1]["cylinder"], 1);
+  EXPECT_EQ(images[0]["tracks"][1]["head"], 0);
+
+  const json& sectors = images[1]["tracks"][0]["sectors"];
+  ASSERT_EQ(sectors.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(rows[i].label);
+    EXPECT_EQ(sectors[i]["nominal_length"], rows[i].nominal);
+    EXPECT_EQ(sectors[i]["short"], rows[i].short_data);
+    EXPECT_EQ(sectors[i]["long"], rows[i].long_data);
+  }
+  EXPECT_EQ(images[1]["tracks"][1]["sectors_not_listed"], 6);
+  EXPECT_EQ(images[1]["absent_tracks"], json::array());
+  EXPECT_EQ(images[1]["counts"],
+            json::parse(R"js({"unreadable": 2, "deleted": 1, "short": 4,
+                              "long": 2, "absent": 0, "not_listed": 6})js"));
+}
+
 // RunD88Info keeps nothing from one call to the next: the second of two
 // calls prints what the command alone prints.
 TEST(D88InfoJsonTest, RunTwiceInOneProcess) {
@@ -365,6 +476,56 @@ TEST(D88InfoJsonTest, RunTwiceInOneProcess) {
   EXPECT_EQ(first_status, 1);
   EXPECT_EQ(second_status, 0);
   EXPECT_EQ(out, alone.out);
+}
+
+// The names the JSON report gives each value, as man/d88info.1 lists them.
+TEST(D88InfoJsonTest, NamesOfValues) {
+  struct Case {
+    const char* got;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {CutReadName(SpanRead::kWhole), "reads"},
+      {CutReadName(SpanRead::kSkipped), "skipped"},
+      {CutReadName(SpanRead::kPadded), "padded"},
+      {BootRecordName(BootRecord::kRead), "read"},
+      {BootRecordName(BootRecord::kShort), "short"},
+      {BootRecordName(BootRecord::kMissing), "missing"},
+      {ChainEndName(ChainEnd::kLast), "last"},
+      {ChainEndName(ChainEnd::kFree), "free"},
+      {ChainEndName(ChainEnd::kReserved), "reserved"},
+      {ChainEndName(ChainEnd::kPastLast), "past_last_cluster"},
+      {ChainEndName(ChainEnd::kPastFat), "past_fat_end"},
+      {ChainEndName(ChainEnd::kLoop), "loop"},
+      {ChainEndName(ChainEnd::kBadByte), "not_a_cluster"},
+      {FindingKindName(FindingKind::kSectorIds), "sector_ids"},
+      {FindingKindName(FindingKind::kRepeatedR), "repeated_sector_number"},
+      {FindingKindName(FindingKind::kMissingR), "missing_sector_numbers"},
+      {FindingKindName(FindingKind::kShape), "track_shape"},
+      {FindingKindName(FindingKind::kDataLength), "data_length"},
+      {FindingKindName(FindingKind::kUnreadable), "unreadable_sectors"},
+      {FindingKindName(FindingKind::kTrackEnd), "records_past_disk_size"},
+      {FindingKindName(FindingKind::kAbsentTrack), "absent_track"},
+      {FindingKindName(FindingKind::kRecordsUnexamined), "records_unexamined"},
+      {FindingKindName(FindingKind::kRecordsNotRead), "records_not_read"},
+      {FindingKindName(FindingKind::kMediaType), "media_type"},
+      {FindingKindName(FindingKind::kDiskSizePastTrack),
+       "disk_size_past_last_track"},
+      {FindingKindName(FindingKind::kBytesAfterImage),
+       "bytes_after_last_image"},
+      {FindingKindName(FindingKind::kDiskSizePastFile),
+       "disk_size_past_end_of_file"},
+      {FindingKindName(FindingKind::kNoImageHeader), "no_image_header"},
+      {FindingKindName(FindingKind::kFileSystemSector), "file_system_sector"},
+      {FindingKindName(FindingKind::kFileChain), "file_chain"},
+      {FindingKindName(FindingKind::kFileSize), "file_size"},
+      {FindingKindName(FindingKind::kSharedCluster), "shared_cluster"},
+      {FindingKindName(FindingKind::kFileData), "file_data"},
+      {FindingKindName(FindingKind::kDirectoryNotRead), "directory_not_read"},
+      {RecordDensityName(0x40), "FM"},
+      {RecordDensityName(0x00), "MFM"},
+  };
+  for (const Case& c : kCases) EXPECT_STREQ(c.got, c.want);
 }
 
 }  // namespace

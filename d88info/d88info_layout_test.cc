@@ -11,6 +11,7 @@
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
 #include "testutil/d88_builder.h"
+#include "testutil/hfe_builder.h"
 #include "testutil/imd_builder.h"
 #include "testutil/test_files.h"
 
@@ -101,6 +102,11 @@ TEST_F(D88InfoLayoutTest, RegularLayoutsOfOtherMachines) {
   ImageBuilder four_tracks = Uniform(4, 16, 1, 0x00);
   for (Sector& s : four_tracks.Track(0)) s.density = 0x40;
 
+  // Tracks 0 and 3, one of each side: three apart, a line each.
+  ImageBuilder three_apart;
+  three_apart.SetTrack(0, Track(0, 16, 1));
+  three_apart.SetTrack(3, Track(3, 16, 1));
+
   ImageBuilder short_table = ImageBuilder::Standard2D(4);
   short_table.SetTrackTableEntries(160);
 
@@ -126,6 +132,10 @@ TEST_F(D88InfoLayoutTest, RegularLayoutsOfOtherMachines) {
        "  tracks 0-79: 16 sectors, R 1-16, N 1\n  unusual: none\n"},
       {"single-sided at even indexes", single_sided.Build(),
        "  tracks 0-78, every even one: 16 sectors, R 1-16, N 1\n"
+       "  unusual: none\n"},
+      {"two tracks three apart", three_apart.Build(),
+       "  track 0: 16 sectors, R 1-16, N 1\n"
+       "  track 3: 16 sectors, R 1-16, N 1\n"
        "  unusual: none\n"},
       {"160-entry track table", short_table.Build(),
        "  tracks 0-79: 16 sectors, R 1-16, N 1\n  unusual: none\n"},
@@ -160,8 +170,15 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
   ImageBuilder wrong_cylinder = Plain();
   for (Sector& s : wrong_cylinder.Track(8)) s.c = 9;  // all of C4 say C9
 
+  ImageBuilder two_cylinders = wrong_cylinder;
+  two_cylinders.Track(8)[15].c = 10;  // R16 says C10, the others C9
+
   ImageBuilder repeated = Plain();
   repeated.Track(9)[4].r = 4;  // R4 twice, no R5
+
+  ImageBuilder repeated_twice = Plain();
+  repeated_twice.Track(9)[4].r = 4;  // R4 and R7 twice, no R5 or R8
+  repeated_twice.Track(9)[7].r = 7;
 
   ImageBuilder gap = Plain();
   gap.Track(12).erase(gap.Track(12).begin() + 4);  // R 1-16 without R5
@@ -175,6 +192,22 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
   ImageBuilder odd_length = Plain();
   odd_length.Track(30)[2].data.resize(200);  // N 1 but 200 bytes
 
+  ImageBuilder two_odd_lengths = Plain();
+  two_odd_lengths.Track(30)[0].data.resize(200);  // R1
+  two_odd_lengths.Track(30)[2].data.resize(100);  // R3
+
+  ImageBuilder n8 = Plain();
+  n8.Track(30)[2].n = 8;  // 256 bytes where N 8 means 32768
+
+  ImageBuilder n9 = Plain();
+  n9.Track(30)[2].n = 9;  // 128 << 9 is past any data length
+
+  // Track 9 numbered R 1-15 with R4 twice: the repeated number says how it
+  // differs, but not how track 20 of 15 sectors does.
+  ImageBuilder repeated_and_fewer = Plain();
+  repeated_and_fewer.Track(9)[15].r = 4;
+  repeated_and_fewer.Track(20).pop_back();
+
   ImageBuilder unreadable = Plain();
   unreadable.Track(40)[6].status = 0xA0;
   unreadable.Track(41)[6].status = 0xB0;
@@ -183,6 +216,11 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
   unreadable.Track(43)[0].status = 0x10;  // deleted data: readable
   unreadable.Track(44)[0].status = 0x55;  // not an error status
 
+  // R17 of track 10 unreadable; track 11 after it holds R 1-16 only.
+  ImageBuilder seventeen = Plain();
+  seventeen.SetTrack(10, Track(10, 17, 1));
+  seventeen.Track(10)[16].status = 0xB0;
+
   ImageBuilder absent = Plain();
   absent.RemoveTrack(33);
 
@@ -190,6 +228,12 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
   last_absent.RemoveTrack(79);  // the end of side 1: nothing after it
 
   ImageBuilder towns = Uniform(154, 8, 3, 0x00);
+
+  // Tracks 2-3 of 16 sectors and 4-5 of 15, as many of each (tracks 0 and
+  // 1 are left out): the earlier shape is the usual one.
+  ImageBuilder tie = Uniform(6, 16, 1, 0x00);
+  tie.Track(4).pop_back();
+  tie.Track(5).pop_back();
 
   const std::string none = "  unusual: none\n";
   struct Case {
@@ -203,9 +247,16 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
        "first C2 H0 R4\n"},
       {"sector IDs of another cylinder", wrong_cylinder.Build(),
        "  unusual: image 0 track 8: sector IDs carry C9\n"},
+      {"sector IDs of two other cylinders, one head", two_cylinders.Build(),
+       "  unusual: image 0 track 8: 16 of 16 sector IDs are not C4 H0, the "
+       "first C9 H0 R1\n"},
       {"repeated sector number", repeated.Build(),
        "  unusual: image 0 track 9: R4 appears 2 times\n"
        "  unusual: image 0 track 9: sector numbers R 1-16 lack R 5\n"},
+      {"two sector numbers repeated", repeated_twice.Build(),
+       "  unusual: image 0 track 9: R4 appears 2 times\n"
+       "  unusual: image 0 track 9: R7 appears 2 times\n"
+       "  unusual: image 0 track 9: sector numbers R 1-16 lack R 5, 8\n"},
       {"gap in the sector numbers", gap.Build(),
        "  unusual: image 0 track 12: sector numbers R 1-16 lack R 5\n"},
       {"a track unlike the others", fewer.Build(),
@@ -216,6 +267,23 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
        "most tracks (16 sectors, R 1-16, N 1)\n"},
       {"data length other than 128 << N", odd_length.Build(),
        "  unusual: image 0 track 30: R3 holds 200 bytes, N 1 means 256\n"},
+      {"two data lengths other than 128 << N", two_odd_lengths.Build(),
+       "  unusual: image 0 track 30: 2 sectors hold other than 128 << N "
+       "bytes, the first R1 holds 200 bytes, N 1 means 256\n"},
+      {"N 8", n8.Build(),
+       "  unusual: image 0 track 30: 16 sectors, R 1-16, N 1-8, unlike most "
+       "tracks (16 sectors, R 1-16, N 1)\n"
+       "  unusual: image 0 track 30: R3 holds 256 bytes, N 8 means 32768\n"},
+      {"N 9", n9.Build(),
+       "  unusual: image 0 track 30: 16 sectors, R 1-16, N 1-9, unlike most "
+       "tracks (16 sectors, R 1-16, N 1)\n"
+       "  unusual: image 0 track 30: R3 holds 256 bytes, N 9 means more than "
+       "65535\n"},
+      {"a track whose repeated number explains it, one unexplained",
+       repeated_and_fewer.Build(),
+       "  unusual: image 0 track 9: R4 appears 2 times\n"
+       "  unusual: image 0 track 20: 15 sectors, R 1-15, N 1, unlike most "
+       "tracks (16 sectors, R 1-16, N 1)\n"},
       {"unreadable sectors, each status named", unreadable.Build(),
        "  unusual: image 0 track 40: unreadable sector R7: ID CRC error "
        "(0xA0)\n"
@@ -223,6 +291,11 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
        "(0xB0)\n"
        "  unusual: image 0 track 42: 2 unreadable sectors R1: no address "
        "mark (0xE0), R16: no data mark (0xF0)\n"},
+      {"an unreadable 17th sector, then a track of 16", seventeen.Build(),
+       "  unusual: image 0 track 10: 17 sectors, R 1-17, N 1, unlike most "
+       "tracks (16 sectors, R 1-16, N 1)\n"
+       "  unusual: image 0 track 10: unreadable sector R17: data CRC error "
+       "(0xB0)\n"},
       {"a track missing between tracks of its side", absent.Build(),
        "  unusual: image 0 track 33: absent, between present tracks of its "
        "side\n"},
@@ -230,6 +303,9 @@ TEST_F(D88InfoLayoutTest, EachFindingIsOneLine) {
       {"2HD tracks with media type 0x00", towns.Build(),
        "  unusual: image 0: media type 0x00 (2D), but most tracks hold 8 x "
        "1024 bytes, as on a 2HD disk\n"},
+      {"two shapes on as many tracks", tie.Build(),
+       "  unusual: image 0 tracks 4-5: 15 sectors, R 1-15, N 1, unlike most "
+       "tracks (16 sectors, R 1-16, N 1)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -549,6 +625,135 @@ TEST_F(D88InfoLayoutTest, ImageDiskRecordsThatAreNotRead) {
         << result.out;
     // The only finding.
     EXPECT_EQ(result.out.find("unusual: "), result.out.rfind("unusual: "))
+        << result.out;
+  }
+}
+
+// An HFE file shows its header fields, and what its tracks decode to as a
+// D88 file's dump would: FM and MFM tracks, deleted and unreadable sectors.
+TEST_F(D88InfoLayoutTest, HfeFiles) {
+  ImageBuilder disk = ImageBuilder::Standard2D(8);
+  disk.SetBootLabel(d88test::kDiskALabelBytes);
+  disk.Track(68)[3].status = 0xB0;   // inside PROG2
+  disk.Track(45)[0].deleted = 0x10;  // OPMDRV
+  d88test::HfeDisk hfe = d88test::HfeFromImage(disk, 3);
+  // Track 1, the first of its side, in FM, on a track long enough for it.
+  hfe.tracks[1].fm = true;
+  hfe.tracks[1].cells = 200000;
+  hfe.single_step = 0x00;
+  const std::string bytes = d88test::BuildHfe(hfe);
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "disk.hfe", bytes));
+  const RunResult result =
+      d88test::Run(D88INFO_BINARY, {"d88info", "disk.hfe"}, dir_.path());
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.err, "");
+  const std::string size = std::to_string(bytes.size());
+  EXPECT_EQ(
+      result.out,
+      "file: disk.hfe\n"
+      "file size: " +
+          size +
+          "\n"
+          "format: HFE\n"
+          "images: 1\n"
+          "\n"
+          "image 0\n"
+          "  offset: 0\n"
+          "  disk size: " +
+          size +
+          "\n"
+          "  media type: 0x00 (2D)\n"
+          "  write protect: 0x00 (off)\n"
+          "  name: \"\"\n"
+          "  hfe: version 3, revision 0, 40 cylinders, 2 sides, 250 kbit/s, "
+          "interface mode 0x00, encoding 0x00, double step, write allowed "
+          "0xFF\n"
+          "  boot label: \"MOLUVINE:X1  Sys\"\n"
+          "  disk: Disk A\n"
+          "  track 0: 16 sectors, R 1-16, N 1\n"
+          "  track 1: 16 sectors, R 1-16, N 1, FM\n"
+          "  tracks 2-79: 16 sectors, R 1-16, N 1\n"
+          "  deleted data: track 45: R 1\n"
+          "  cut PROG1: reads, 14080 bytes from track 0 (C0 H0) R2\n"
+          "  cut PROG2: reads, 12288 bytes from track 67 (C33 H1) R5; holds 1 "
+          "unreadable sector: track 68 (C34 H0) R4, data CRC error (0xB0)\n"
+          "  cut OPMDRV: reads, 2048 bytes from track 45 (C22 H1) R1\n"
+          "  cut NORMAL: reads, 36864 bytes from track 3 (C1 H1) R9\n"
+          "  cut SASURAI: reads, 12288 bytes from track 42 (C21 H0) R1\n"
+          "  cut POCO: reads, 34816 bytes from track 70 (C35 H0) R5\n"
+          "  unusual: image 0 track 68: unreadable sector R4: data CRC error "
+          "(0xB0)\n");
+
+  const RunResult json = d88test::Run(
+      D88INFO_BINARY, {"d88info", "--json", "disk.hfe"}, dir_.path());
+  EXPECT_EQ(json.exit_status, 0);
+  const nlohmann::json doc = nlohmann::json::parse(json.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded());
+  const nlohmann::json& file = doc["files"][0];
+  EXPECT_EQ(file["format"], "HFE");
+  const nlohmann::json& image = file["images"][0];
+  EXPECT_EQ(image["hfe"], nlohmann::json::parse(R"js(
+      {"version": 3, "revision": 0, "cylinders": 40, "sides": 2,
+       "bit_rate": 250, "rpm": 0, "interface_mode": 0, "encoding": 0,
+       "write_allowed": 255, "step": 0, "track_list_block": 1,
+       "double_step": true})js"));
+  EXPECT_EQ(image["tracks"][1]["shape"]["density"], "FM");
+  EXPECT_EQ(image["tracks"].size(), 80u);
+}
+
+// Where an HFE file's decoding stops before its track list's end, d88info
+// says where and why; the tracks before are reported as usual.
+TEST_F(D88InfoLayoutTest, HfeFilesThatAreNotReadToTheirEnd) {
+  d88test::HfeDisk hfe;
+  for (int t = 0; t < 4; ++t) {
+    for (int r = 1; r <= 16; ++r) {
+      d88test::HfeSector s;
+      s.c = static_cast<uint8_t>(t / 2);
+      s.h = static_cast<uint8_t>(t % 2);
+      s.r = static_cast<uint8_t>(r);
+      s.data = d88test::PatternData(3, t, r, 256);
+      hfe.tracks[t].sectors.push_back(s);
+    }
+  }
+  const std::string whole = d88test::BuildHfe(hfe);
+  // Cylinder 1's data from byte 1024 + 49 * 512 = 26112.
+  std::string past = whole;
+  past[512 + 5] = '\x7F';
+  std::string sides = whole;
+  sides[10] = 3;
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::string tracks;
+    std::string finding;
+  };
+  const std::vector<Case> cases = {
+      {"cylinder 1 past the end", past, "tracks 0-1: 16 sectors, R 1-16, N 1",
+       "image 0 track 2: the track list entry of cylinder 1 (byte 516) puts "
+       "its data past the file's end: it and the cylinders after it are not "
+       "read"},
+      {"cut inside cylinder 1", whole.substr(0, 26112 + 20000),
+       "tracks 0-1: 16 sectors, R 1-16, N 1",
+       "image 0 track 2: the file ends at byte 46112, inside the data of "
+       "cylinder 1: its tracks are read up to there"},
+      {"three sides", sides, "tracks: none",
+       "image 0: the HFE header's side count is not 1 or 2: no track is "
+       "read"},
+      {"the header cut", whole.substr(0, 16), "tracks: none",
+       "image 0: the file ends at byte 16, inside the HFE header: no track "
+       "is read"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    ASSERT_TRUE(d88test::WriteFile(dir_ / "bad.hfe", test.bytes));
+    const RunResult result =
+        d88test::Run(D88INFO_BINARY, {"d88info", "bad.hfe"}, dir_.path());
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("\n  " + test.tracks + "\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("\n  unusual: " + test.finding + "\n"),
+              std::string::npos)
         << result.out;
   }
 }

@@ -4,6 +4,10 @@
 // are compared byte for byte, and nothing may be left behind.
 
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -423,12 +427,13 @@ TEST_F(D88InfoTest, CommandLines) {
   };
   const std::string help =
       usage +
-      "Shows what each FILE, a D88 file, a raw 2D image or an ImageDisk file,\n"
-      "holds, as d88cut sees it: its images, their header fields, boot labels\n"
-      "and tracks, the sectors the dump marks as deleted or unreadable, the\n"
-      "boot program of an X1 disk and the files of a Hu-BASIC disk, whether\n"
-      "the six pieces of a Disk A read in full, and where an image departs\n"
-      "from its own usual layout.\n"
+      "Shows what each FILE, a D88 file, a raw 2D image, an ImageDisk file or\n"
+      "an HFE file, holds, as d88cut sees it: its images, their header\n"
+      "fields, boot labels and tracks, the sectors the dump marks as deleted "
+      "or\n"
+      "unreadable, the boot program of an X1 disk and the files of a Hu-BASIC\n"
+      "disk, whether the six pieces of a Disk A read in full, and where an\n"
+      "image departs from its own usual layout.\n"
       "An archive (zip, LZH, 7z, tar) is shown member by member.\n"
       "Writes nothing but the report.\n"
       "\n"
@@ -503,6 +508,30 @@ TEST_F(D88InfoTest, SeveralFilesOneMissing) {
             "images: 0\n");
   EXPECT_EQ(result.err, "d88info: cannot open absent.d88\n");
 }
+
+#ifndef _WIN32
+// A pipe tells no size: d88info reads no report from it and says it cannot
+// open it.
+TEST_F(D88InfoTest, APipeCannotBeOpened) {
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "in.d88", Plain(13).Build()));
+  ASSERT_EQ(mkfifo((dir_ / "pipe.d88").c_str(), 0600), 0);
+  // The writer waits for a reader, and ends when the reader closes the pipe.
+  d88test::RunOptions host;
+  host.host_program = true;
+  ASSERT_EQ(d88test::Run("/bin/sh",
+                         {"sh", "-c", "cat in.d88 >pipe.d88 2>/dev/null &"},
+                         dir_.path(), host)
+                .exit_status,
+            0);
+  const RunResult result = RunArgs({"d88info", "pipe.d88"});
+  // A writer still waiting is let go.
+  const int reader = open((dir_ / "pipe.d88").c_str(), O_RDONLY | O_NONBLOCK);
+  if (reader >= 0) close(reader);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "d88info: cannot open pipe.d88\n");
+}
+#endif  // !_WIN32
 
 TEST_F(D88InfoTest, StandardOutputThatCannotBeWritten) {
 #ifdef _WIN32

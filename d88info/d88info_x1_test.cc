@@ -176,6 +176,18 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
           "20 sectors; its chain of 2 clusters holds 22, 6 of them in the "
           "last cluster\n",
       [](ImageBuilder* image) { d88test::SetFatByte(image, 3, 0x85); });
+  add("a size of one sector in a cluster of two",
+      head + a_line + "tracks 2-3" + a_as +
+          "    ----B- \"B.Bas\", 100 bytes, load 0x0000, exec 0x0000, "
+          "1986-01-07 Tue 12:34, track 10; as \"B.Bas\", 100 bytes\n"
+          "  unusual: image 0: file \"B.Bas\": its size, 100 bytes, takes 1 "
+          "sector; its chain of 1 cluster holds 2, 2 of them in the last "
+          "cluster\n",
+      [](ImageBuilder* image) {
+        HuEntry b = Entry(0x02, "B", "Bas", 100);
+        b.first_cluster = 10;
+        d88test::SetHuEntry(image, 8, b);
+      });
   add("two files claiming one cluster",
       head + a_line + "tracks 2-3" + a_as +
           "    ----B- \"B.Bas\", 1000 bytes, load 0x0000, exec 0x0000, "
@@ -200,6 +212,18 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
           "  unusual: image 0: Hu-BASIC directory sector track 1 (C0 H1) R1 "
           "is short, 40 of 256 bytes: its last 7 entries are not read\n",
       [](ImageBuilder* image) { image->Track(1)[0].data.resize(40); });
+  add("a directory sector short by one entry",
+      both +
+          "  unusual: image 0 track 1: R1 holds 224 bytes, N 1 means 256\n"
+          "  unusual: image 0: Hu-BASIC directory sector track 1 (C0 H1) R1 "
+          "is short, 224 of 256 bytes: its last entry is not read\n",
+      [](ImageBuilder* image) { image->Track(1)[0].data.resize(224); });
+  add("a directory sector found without data",
+      "  files: 1, Hu-BASIC 2D layout\n" + b_line +
+          "  unusual: image 0 track 1: R1 holds 0 bytes, N 1 means 256\n"
+          "  unusual: image 0: Hu-BASIC directory sector track 1 (C0 H1) R1 "
+          "is short, 0 of 256 bytes: its 8 entries are not read\n",
+      [](ImageBuilder* image) { image->Track(1)[0].data.clear(); });
   add("a directory sector unreadable",
       both +
           "  unusual: image 0 track 1: unreadable sector R1: data CRC error "
@@ -216,6 +240,16 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
           "  unusual: image 0: file \"B.Bas\": its first cluster, 10, is past "
           "the end of the FAT\n",
       [](ImageBuilder* image) { image->Track(0)[14].data.resize(10); });
+  add("the FAT two bytes, its mark alone",
+      head + a_line + "no track" + a_as + b_head + "no track" + b_as +
+          "  unusual: image 0 track 0: R15 holds 2 bytes, N 1 means 256\n"
+          "  unusual: image 0: the Hu-BASIC FAT, track 0 (C0 H0) R15, is "
+          "short, 2 of 256 bytes: it holds no byte for clusters 2-79\n"
+          "  unusual: image 0: file \"A.Bin\": its first cluster, 2, is past "
+          "the end of the FAT\n"
+          "  unusual: image 0: file \"B.Bas\": its first cluster, 10, is past "
+          "the end of the FAT\n",
+      [](ImageBuilder* image) { image->Track(0)[14].data.resize(2); });
   add("the FAT unreadable",
       both +
           "  unusual: image 0 track 0: unreadable sector R15: ID CRC error "
@@ -227,6 +261,51 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(LinesFrom(RunOn(c.image.Build()).out, "  files:"), c.lines);
+  }
+}
+
+// A file's date, five bytes of BCD but for the month and weekday nibbles of
+// byte 1, at the bounds of each field: a date past one shows as its bytes.
+TEST_F(D88InfoX1Test, DatesOfFiles) {
+  struct Case {
+    const char* label;
+    const char* bytes;  // five
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"the least of each field", "\x00\x10\x01\x00\x00",
+       "2000-01-01 Sun 00:00"},
+      {"the greatest of each field", "\x79\xC6\x31\x23\x59",
+       "2079-12-31 Sat 23:59"},
+      {"year 80, the first of the 1900s", "\x80\x11\x01\x00\x00",
+       "1980-01-01 Mon 00:00"},
+      {"month 0", "\x86\x00\x07\x12\x34", "date 86 00 07 12 34"},
+      {"month 13", "\x86\xD2\x07\x12\x34", "date 86 D2 07 12 34"},
+      {"weekday 7", "\x86\x17\x07\x12\x34", "date 86 17 07 12 34"},
+      {"day 0", "\x86\x12\x00\x12\x34", "date 86 12 00 12 34"},
+      {"day 32", "\x86\x12\x32\x12\x34", "date 86 12 32 12 34"},
+      {"hour 24", "\x86\x12\x07\x24\x34", "date 86 12 07 24 34"},
+      {"minute 60", "\x86\x12\x07\x12\x60", "date 86 12 07 12 60"},
+      {"a nibble past 9", "\x8A\x12\x07\x12\x34", "date 8A 12 07 12 34"},
+  };
+  ImageBuilder image = HuDisk(47);
+  int index = 0;
+  for (const Case& c : cases) {
+    HuEntry entry = Entry(0x01, "D", "Bin", 10);
+    entry.date = std::string(c.bytes, 5);
+    d88test::AddHuFile(&image, index, entry, {2 + index}, 1);
+    ++index;
+  }
+  const std::string out = RunOn(image.Build()).out;
+  size_t at = out.find("  files: 11, Hu-BASIC 2D layout\n");
+  ASSERT_NE(at, std::string::npos) << out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string key = "exec 0x0000, ";
+    at = out.find(key, at);
+    ASSERT_NE(at, std::string::npos);
+    at += key.size();
+    EXPECT_EQ(out.substr(at, out.find(", track", at) - at), c.shown);
   }
 }
 
@@ -390,6 +469,17 @@ TEST_F(D88InfoX1Test, NeitherLine) {
     EXPECT_EQ(doc["files"][0]["images"][0]["boot_program"], nullptr);
     EXPECT_EQ(doc["files"][0]["images"][0]["files"], nullptr);
   }
+
+  // A FAT of one byte, 0x01, half the mark: no Hu-BASIC disk, read after a
+  // whole FAT whose bytes the buffer may still hold.
+  ImageBuilder one_byte_fat = HuDisk(45);
+  one_byte_fat.Track(0)[14].data.resize(1);
+  const std::string out = RunOn(HuDisk(46).Build() + one_byte_fat.Build()).out;
+  const size_t image1 = out.find("\nimage 1\n");
+  ASSERT_NE(image1, std::string::npos);
+  EXPECT_LT(out.find("\n  files: none\n"), image1);
+  EXPECT_EQ(out.find("files:", image1), std::string::npos)
+      << out.substr(image1);
 }
 
 }  // namespace

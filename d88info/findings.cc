@@ -259,54 +259,126 @@ std::vector<Finding> Fold(std::vector<TrackItem> items) {
   return findings;
 }
 
-bool RecordsNotRead(const diskimage::ImageDiskEnd& end, Finding* finding) {
+// What a "not read" finding says of the record where an ImageDisk walk
+// stopped before the file's end: one of the stops that name a record.
+std::string NotReadText(const diskimage::ImageDiskEnd& end) {
   using diskimage::ImageDiskStop;
   const long long from = end.record_offset;
   const long long at = end.offset;
-  const char kRest[] = ": it and the records after it are not read";
-  std::string what;
+  const std::string rest = ": it and the records after it are not read";
   switch (end.stop) {
     case ImageDiskStop::kNone:
     case ImageDiskStop::kEndOfFile:
-      return false;
     case ImageDiskStop::kNoHeaderEnd:
-      finding->what = "no 0x1A ends the header text: no track record is read";
-      return true;
+      break;
     case ImageDiskStop::kCutShort:
-      what = Printf(
+      return Printf(
           "the file ends at byte %lld, inside the record from byte "
           "%lld: it is not read",
           at, from);
-      break;
     case ImageDiskStop::kUnknownMode:
-      what = Printf("the record from byte %lld has the unknown mode %d", from,
+      return Printf("the record from byte %lld has the unknown mode %d", from,
                     end.value) +
-             kRest;
-      break;
+             rest;
     case ImageDiskStop::kUnknownSizeCode:
     case ImageDiskStop::kUnknownSectorType:
-      what = Printf(
+      return Printf(
                  "the record from byte %lld has the unknown sector %s %d "
                  "at byte %lld",
                  from,
                  end.stop == ImageDiskStop::kUnknownSizeCode ? "size code"
                                                              : "type",
                  end.value, at) +
-             kRest;
-      break;
+             rest;
     case ImageDiskStop::kRepeatedTrack:
-      what = Printf("a second record for it from byte %lld", from) + kRest;
-      break;
+      return Printf("a second record for it from byte %lld", from) + rest;
     case ImageDiskStop::kTrackOutOfRange:
-      what = Printf(
+      return Printf(
                  "the record from byte %lld is for track index %d (C%d "
                  "H%d), past %d",
                  from, end.track, end.track / 2, end.track % 2,
                  diskimage::kTrackCount - 1) +
-             kRest;
-      break;
+             rest;
   }
-  finding->what = what;
+  return "";
+}
+
+bool RecordsNotRead(const diskimage::ImageDiskEnd& end, Finding* finding) {
+  using diskimage::ImageDiskStop;
+  if (end.stop == ImageDiskStop::kNone ||
+      end.stop == ImageDiskStop::kEndOfFile) {
+    return false;
+  }
+  if (end.stop == ImageDiskStop::kNoHeaderEnd) {
+    finding->what = "no 0x1A ends the header text: no track record is read";
+    return true;
+  }
+  finding->what = NotReadText(end);
+  if (end.track >= 0 && end.track < diskimage::kTrackCount) {
+    finding->tracks = {end.track};
+  }
+  return true;
+}
+
+// What an HFE file's decoding stopped at, and what it left unread.
+std::string HfeStopText(const diskimage::HfeEnd& end) {
+  using diskimage::HfeStop;
+  const long long at = end.offset;
+  const int cylinder = end.track / 2;
+  switch (end.stop) {
+    case HfeStop::kNone:
+    case HfeStop::kEndOfTracks:
+      break;
+    case HfeStop::kHeaderCut:
+      return Printf(
+          "the file ends at byte %lld, inside the HFE header: no "
+          "track is read",
+          at);
+    case HfeStop::kBadSides:
+      return "the HFE header's side count is not 1 or 2: no track is read";
+    case HfeStop::kTrackListCut:
+      return Printf(
+          "the file ends inside the track list, at the entry of "
+          "cylinder %d (byte %lld): it and the cylinders after it "
+          "are not read",
+          cylinder, at);
+    case HfeStop::kTrackPastEnd:
+      return Printf(
+          "the track list entry of cylinder %d (byte %lld) puts "
+          "its data past the file's end: it and the cylinders "
+          "after it are not read",
+          cylinder, at);
+    case HfeStop::kTrackCut:
+      return Printf(
+          "the file ends at byte %lld, inside the data of "
+          "cylinder %d: its tracks are read up to there",
+          at, cylinder);
+    case HfeStop::kTooManyCylinders:
+      return Printf(
+          "the track list names cylinders past %d: they are not "
+          "read",
+          diskimage::kTrackCount / 2 - 1);
+    case HfeStop::kDataLimit:
+      return Printf(
+          "the sectors' data pass %d bytes at track index %d: it "
+          "and the tracks after it are not read",
+          diskimage::kHfeMaxData, end.track);
+    case HfeStop::kRecordLimit:
+      return Printf(
+          "the records pass %d at track index %d: its first are read, the "
+          "tracks after it are not",
+          diskimage::kMaxIndexedRecords, end.track);
+  }
+  return "";
+}
+
+// Where an HFE file's decoding stopped before its track list's end.
+bool HfeNotRead(const diskimage::HfeEnd& end, Finding* finding) {
+  if (end.stop == diskimage::HfeStop::kNone ||
+      end.stop == diskimage::HfeStop::kEndOfTracks) {
+    return false;
+  }
+  finding->what = HfeStopText(end);
   if (end.track >= 0 && end.track < diskimage::kTrackCount) {
     finding->tracks = {end.track};
   }
@@ -400,71 +472,45 @@ void FindImageFindings(std::vector<TrackItem> items,
                        const diskimage::ImageDiskEnd& records_end,
                        bool last_image, int64_t file_size, ImageSurvey* image) {
   const bool image_disk = image->format == diskimage::ImageFormat::kImageDisk;
+  // An HFE image is the one whose decoding has an end.
+  const bool hfe = image->hfe_end.stop != diskimage::HfeStop::kNone;
   const SideEnds ends = EndsOfSides(image->tracks);
   const TrackShape* usual = UsualShape(image->tracks, ends);
   image->has_usual = usual != nullptr;
   if (usual != nullptr) image->usual = *usual;
   CheckShapes(image->tracks, ends, usual, &items);
   CheckAbsentTracks(image->tracks, ends, image->table_length, &items);
-  // Where an ImageDisk file's records stop before its end.
   Finding not_read = {FindingKind::kRecordsNotRead, {}, ""};
-  const bool stopped = image_disk && RecordsNotRead(records_end, &not_read);
+  // Where an ImageDisk file's records, or an HFE file's decoding, stop.
+  const bool stopped = image_disk ? RecordsNotRead(records_end, &not_read)
+                                  : HfeNotRead(image->hfe_end, &not_read);
   if (stopped && !not_read.tracks.empty()) {
     items.push_back({not_read.tracks[0], not_read.kind, not_read.what});
   }
   image->findings = Fold(std::move(items));
   if (stopped && not_read.tracks.empty()) image->findings.push_back(not_read);
-  if (!image_disk) {
+  if (!image_disk && !hfe) {
     CheckMediaType(usual, image);
     CheckDiskSizePastTrack(image);
   }
   if (last_image) CheckFileEnd(file_size, image);
 }
 
-const char* FindingKindName(FindingKind kind) {
-  switch (kind) {
-    case FindingKind::kSectorIds:
-      return "sector_ids";
-    case FindingKind::kRepeatedR:
-      return "repeated_sector_number";
-    case FindingKind::kMissingR:
-      return "missing_sector_numbers";
-    case FindingKind::kShape:
-      return "track_shape";
-    case FindingKind::kDataLength:
-      return "data_length";
-    case FindingKind::kUnreadable:
-      return "unreadable_sectors";
-    case FindingKind::kTrackEnd:
-      return "records_past_disk_size";
-    case FindingKind::kAbsentTrack:
-      return "absent_track";
-    case FindingKind::kRecordsUnexamined:
-      return "records_unexamined";
-    case FindingKind::kRecordsNotRead:
-      return "records_not_read";
-    case FindingKind::kMediaType:
-      return "media_type";
-    case FindingKind::kDiskSizePastTrack:
-      return "disk_size_past_last_track";
-    case FindingKind::kBytesAfterImage:
-      return "bytes_after_last_image";
-    case FindingKind::kDiskSizePastFile:
-      return "disk_size_past_end_of_file";
-    case FindingKind::kNoImageHeader:
-      return "no_image_header";
-    case FindingKind::kFileSystemSector:
-      return "file_system_sector";
-    case FindingKind::kFileChain:
-      return "file_chain";
-    case FindingKind::kFileSize:
-      return "file_size";
-    case FindingKind::kSharedCluster:
-      return "shared_cluster";
-    case FindingKind::kFileData:
-      return "file_data";
-    case FindingKind::kDirectoryNotRead:
-      return "directory_not_read";
+SectorFit SectorFitOf(const SectorRecord& s) {
+  const int64_t nominal = NominalLength(s.n);
+  return {nominal, nominal < 0 || s.data_length < nominal,
+          nominal >= 0 && s.data_length > nominal};
+}
+
+SectorCounts CountSectors(const SectorRecord* records, int examined) {
+  SectorCounts counts;
+  for (int i = 0; i < examined; ++i) {
+    const SectorRecord& s = records[i];
+    const SectorFit fit = SectorFitOf(s);
+    if (diskimage::IsErrorStatus(s.status)) ++counts.unreadable;
+    if (s.deleted == diskimage::kDeletedMark) ++counts.deleted;
+    if (fit.short_data) ++counts.short_data;
+    if (fit.long_data) ++counts.long_data;
   }
-  return "unknown";
+  return counts;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The findings: the places where an image departs from its own usual
-// layout, as survey.h describes them, each check a function of its own
+// layout, as facts.h describes them, each check a function of its own
 // (those of a Hu-BASIC file system in hubasic_findings.cc).
 
 #ifndef D88INFO_FINDINGS_H_
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "d88info/survey.h"
+#include "d88info/facts.h"
 #include "diskimage/d88_reader.h"
 
 // Adds to *items the findings of the records of `track`: the first
@@ -26,12 +26,13 @@ void CheckRecords(const TrackSurvey& track,
 // Fills image->findings from the tracks and header fields of *image and the
 // findings of its tracks' records in `items`: tracks unlike the usual shape,
 // absent tracks and, for an ImageDisk image, the record where `records_end`
-// says its walk stopped are added to them, and all are folded, one Finding
+// says its walk stopped (for an HFE image, where image->hfe_end says its
+// decoding stopped) are added to them, and all are folded, one Finding
 // for each kind and text; then the findings of the image as a whole follow:
 // such a record that names no track in range, the media type, the disk
-// size after the last track (neither for an ImageDisk image, whose media
-// type the reader derives and whose size is its file's), and, for the last
-// image of a file of `file_size` bytes, where the file ends.
+// size after the last track (neither for an ImageDisk or HFE image, whose
+// media type the reader derives and whose size is its file's), and, for the
+// last image of a file of `file_size` bytes, where the file ends.
 void FindImageFindings(std::vector<TrackItem> items,
                        const diskimage::ImageDiskEnd& records_end,
                        bool last_image, int64_t file_size, ImageSurvey* image);
@@ -43,7 +44,18 @@ void FindImageFindings(std::vector<TrackItem> items,
 // sectors disagree with, and the clusters it shares with a file before it.
 void FindFileSystemFindings(const HuBasicDisk& disk, ImageSurvey* image);
 
-// The name of a kind in the JSON report, e.g. "sector_ids".
-const char* FindingKindName(FindingKind kind);
+// How a record's data length meets its size code N, by the rule of the
+// data-length findings: `nominal` is 128 << N, or -1 past N 8, where it
+// would exceed any data length (65535); the data is short when it is less
+// than that (always past N 8), long when it is more.
+struct SectorFit {
+  int64_t nominal;
+  bool short_data;
+  bool long_data;
+};
+SectorFit SectorFitOf(const diskimage::SectorRecord& s);
+
+// The counts of the first `examined` records at `records`.
+SectorCounts CountSectors(const diskimage::SectorRecord* records, int examined);
 
 #endif  // D88INFO_FINDINGS_H_

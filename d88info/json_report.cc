@@ -2,11 +2,13 @@
 #include "d88info/json_report.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "d88info/findings.h"
 #include "d88info/text_pieces.h"
+#include "diskimage/image_formats.h"
 #include "rapidjson/encodings.h"
 #include "rapidjson/memorystream.h"
 #include "tool/shift_jis.h"
@@ -17,8 +19,15 @@ namespace {
 // The version of the document's layout: 2 added the input formats and each
 // cut's pieces, 3 the boot program and the files of a Hu-BASIC disk, 4 the
 // text of names in Shift_JIS, 5 that of the boot program's and the files'
-// names.  A document without the field is of version 1.
-constexpr int kFormatVersion = 6;
+// names, 6 each sector's nominal length and whether its data is short or
+// long, and each image's absent tracks and counts, 7 the HFE format, an HFE
+// image's header fields and each input format's signatures, 8 the
+// Hu-BASIC disks of every layout (the file system and its layout, each
+// file's parent, host name and bytes written, each cluster's tracks, two
+// findings and a chain's end past the last cluster) and the JIS X 0201 text
+// of the X1's names in place of their Shift_JIS.  A document without the
+// field is of version 1.
+constexpr int kFormatVersion = 8;
 
 // Takes what a UTF-8 check writes out.
 struct Discard {
@@ -33,50 +42,6 @@ bool IsUtf8(const std::string& text) {
     if (!rapidjson::UTF8<>::Validate(in, out)) return false;
   }
   return true;
-}
-
-const char* OutcomeName(CutOutcome outcome) {
-  switch (outcome) {
-    case CutOutcome::kReads:
-      return "reads";
-    case CutOutcome::kSkipped:
-      return "skipped";
-    case CutOutcome::kPadded:
-      return "padded";
-  }
-  return "";
-}
-
-const char* BootName(BootRecord boot) {
-  switch (boot) {
-    case BootRecord::kRead:
-      return "read";
-    case BootRecord::kShort:
-      return "short";
-    case BootRecord::kMissing:
-      return "missing";
-  }
-  return "";
-}
-
-const char* ChainEndName(ChainEnd end) {
-  switch (end) {
-    case ChainEnd::kLast:
-      return "last";
-    case ChainEnd::kFree:
-      return "free";
-    case ChainEnd::kReserved:
-      return "reserved";
-    case ChainEnd::kPastLast:
-      return "past_last_cluster";
-    case ChainEnd::kPastFat:
-      return "past_fat_end";
-    case ChainEnd::kLoop:
-      return "loop";
-    case ChainEnd::kBadByte:
-      return "not_a_cluster";
-  }
-  return "";
 }
 
 }  // namespace
@@ -177,7 +142,7 @@ void JsonReport::Sector(const diskimage::SectorRecord& s) {
   Key("sector_count");
   writer_.Int(s.sector_count);
   Key("density");
-  Name(s.density == diskimage::kDensityFm ? "FM" : "MFM");
+  Name(RecordDensityName(s.density));
   Key("deleted");
   writer_.Bool(s.deleted == diskimage::kDeletedMark);
   Key("status");
@@ -188,6 +153,78 @@ void JsonReport::Sector(const diskimage::SectorRecord& s) {
   writer_.Bool(diskimage::IsErrorStatus(s.status));
   Key("data_length");
   writer_.Int(s.data_length);
+  DataFit(s);
+  writer_.EndObject();
+}
+
+// A sector's nominal length (null past N 8) and whether its data is short
+// or long, inside the sector's object.
+void JsonReport::DataFit(const diskimage::SectorRecord& s) {
+  const SectorFit fit = SectorFitOf(s);
+  Key("nominal_length");
+  if (fit.nominal >= 0) {
+    writer_.Int64(fit.nominal);
+  } else {
+    writer_.Null();
+  }
+  Key("short");
+  writer_.Bool(fit.short_data);
+  Key("long");
+  writer_.Bool(fit.long_data);
+}
+
+// The tracks that the absent-track findings name, each with its cylinder
+// and head as a present track's are given.
+void JsonReport::AbsentTracks(const ImageSurvey& image) {
+  writer_.StartArray();
+  for (const Finding& finding : image.findings) {
+    if (finding.kind != FindingKind::kAbsentTrack) continue;
+    for (const int track : finding.tracks) {
+      writer_.StartObject();
+      Key("index");
+      writer_.Int(track);
+      Key("cylinder");
+      writer_.Int(track / 2);
+      Key("head");
+      writer_.Int(track % 2);
+      writer_.EndObject();
+    }
+  }
+  writer_.EndArray();
+}
+
+// The image's counts over the examined records of all its tracks, listed or
+// not, its absent tracks, and the records not listed.
+void JsonReport::Counts(const ImageSurvey& image) {
+  SectorCounts sum;
+  int64_t not_listed = 0;
+  for (const TrackSurvey& track : image.tracks) {
+    sum.unreadable += track.counts.unreadable;
+    sum.deleted += track.counts.deleted;
+    sum.short_data += track.counts.short_data;
+    sum.long_data += track.counts.long_data;
+    not_listed +=
+        track.shape.sectors - static_cast<int64_t>(track.sectors.size());
+  }
+  int64_t absent = 0;
+  for (const Finding& finding : image.findings) {
+    if (finding.kind == FindingKind::kAbsentTrack) {
+      absent += static_cast<int64_t>(finding.tracks.size());
+    }
+  }
+  writer_.StartObject();
+  Key("unreadable");
+  writer_.Int64(sum.unreadable);
+  Key("deleted");
+  writer_.Int64(sum.deleted);
+  Key("short");
+  writer_.Int64(sum.short_data);
+  Key("long");
+  writer_.Int64(sum.long_data);
+  Key("absent");
+  writer_.Int64(absent);
+  Key("not_listed");
+  writer_.Int64(not_listed);
   writer_.EndObject();
 }
 
@@ -271,9 +308,26 @@ void JsonReport::Cut(const CutSurvey& cut) {
   Key("length");
   writer_.Int(cut.row->length);
   Key("outcome");
-  Name(OutcomeName(cut.outcome));
+  Name(CutReadName(cut.outcome.read));
   Key("stop");
-  if (cut.outcome != CutOutcome::kReads) {
+  CutStop(cut);
+  Key("unreadable_sectors");
+  writer_.Int(report.error_pieces);
+  Key("first_unreadable");
+  FirstUnreadable(report);
+  Key("d88cut_warns_unreadable");
+  writer_.Bool(cut.outcome.warns_unreadable);
+  Key("pieces");
+  Pieces(cut.pieces.read, true);
+  Key("not_read");
+  Pieces(cut.pieces.not_read, false);
+  writer_.EndObject();
+}
+
+// Where a cut's span stopped short; null when it reads in full.
+void JsonReport::CutStop(const CutSurvey& cut) {
+  const diskimage::SpanReport& report = cut.report;
+  if (cut.outcome.read != SpanRead::kWhole) {
     writer_.StartObject();
     Key("track");
     writer_.Int(report.stop_track);
@@ -286,14 +340,15 @@ void JsonReport::Cut(const CutSurvey& cut) {
     Key("got");
     writer_.Int(report.stop_got);
     Key("want");
-    writer_.Int(cut.want);
+    writer_.Int(cut.outcome.want);
     writer_.EndObject();
   } else {
     writer_.Null();
   }
-  Key("unreadable_sectors");
-  writer_.Int(report.error_pieces);
-  Key("first_unreadable");
+}
+
+// The first unreadable sector a span's pieces came from; null for none.
+void JsonReport::FirstUnreadable(const diskimage::SpanReport& report) {
   if (report.error_pieces > 0) {
     writer_.StartObject();
     Key("track");
@@ -308,19 +363,12 @@ void JsonReport::Cut(const CutSurvey& cut) {
   } else {
     writer_.Null();
   }
-  Key("d88cut_warns_unreadable");
-  writer_.Bool(report.error_pieces > 0 && cut.outcome != CutOutcome::kSkipped);
-  Key("pieces");
-  Pieces(cut.pieces.read, true);
-  Key("not_read");
-  Pieces(cut.pieces.not_read, false);
-  writer_.EndObject();
 }
 
 void JsonReport::BootRecordOf(const ImageSurvey& image) {
   writer_.StartObject();
   Key("status");
-  Name(BootName(image.boot));
+  Name(BootRecordName(image.boot));
   Key("got");
   writer_.Int(image.boot == BootRecord::kRead ? kBootRecordSize
                                               : image.boot_got);
@@ -382,28 +430,40 @@ void JsonReport::HuFileOf(const HuLayout& layout, const HuFile& file) {
   Key("exec");
   writer_.Int(file.exec);
   Key("date");
+  HuDate(file.date);
+  Key("first_cluster");
+  writer_.Int(file.first_cluster);
+  Key("clusters");
+  HuClusters(layout, file);
+  Key("chain_end");
+  Name(ChainEndName(file.end));
+  Key("last_cluster_sectors");
+  if (file.end == ChainEnd::kLast) {
+    writer_.Int(file.last_sectors);
+  } else {
+    writer_.Null();
+  }
+  writer_.EndObject();
+}
+
+// A Hu-BASIC file's 5 date bytes, and their text where they read as a date.
+void JsonReport::HuDate(const std::string& bytes) {
   writer_.StartObject();
   Key("hex");
-  Text(Hex(file.date));
+  Text(Hex(bytes));
   Key("text");
-  const std::string date = HuDateText(file.date);
+  const std::string date = HuDateText(bytes);
   if (date.empty()) {
     writer_.Null();
   } else {
     Text(date);
   }
   writer_.EndObject();
-  Key("first_cluster");
-  writer_.Int(file.first_cluster);
-  HuChainOf(layout, file);
-  writer_.EndObject();
 }
 
-// The chain of a Hu-BASIC file: each cluster with the sectors the file
-// takes of it, where they lie and the records they are found in, and how
-// the chain ends.
-void JsonReport::HuChainOf(const HuLayout& layout, const HuFile& file) {
-  Key("clusters");
+// A Hu-BASIC file's chain: each cluster with the sectors the file takes of
+// it, where they lie and the records they are found in.
+void JsonReport::HuClusters(const HuLayout& layout, const HuFile& file) {
   writer_.StartArray();
   for (size_t i = 0; i < file.clusters.size(); ++i) {
     writer_.StartObject();
@@ -435,14 +495,6 @@ void JsonReport::HuChainOf(const HuLayout& layout, const HuFile& file) {
     writer_.EndObject();
   }
   writer_.EndArray();
-  Key("chain_end");
-  Name(ChainEndName(file.end));
-  Key("last_cluster_sectors");
-  if (file.end == ChainEnd::kLast) {
-    writer_.Int(file.last_sectors);
-  } else {
-    writer_.Null();
-  }
 }
 
 // The image's "file_system" and "files": null both where it holds no
@@ -473,31 +525,78 @@ void JsonReport::FileSystemOf(const ImageSurvey& image) {
 // case), the file's size and its first bytes, each null where it does not
 // count.  D88, with none, takes every other file.
 void JsonReport::InputFormat(diskimage::ImageFormat format) {
-  const bool raw = format == diskimage::ImageFormat::kRaw2D;
-  const bool imd = format == diskimage::ImageFormat::kImageDisk;
+  const diskimage::FormatDescription& described =
+      *diskimage::FindFormat(format);
   writer_.StartObject();
   Key("name");
   Name(FormatName(format));
   Key("called");
   Name(FormatCalled(format));
   Key("name_ends_in");
-  if (raw || imd) {
-    Name(raw ? diskimage::kRaw2DNameEnding : diskimage::kImageDiskNameEnding);
+  if (described.picked_by_ending != nullptr) {
+    Name(described.picked_by_ending);
   } else {
     writer_.Null();
   }
   Key("size");
-  if (raw) {
-    writer_.Int(diskimage::kRaw2DSize);
+  if (described.size >= 0) {
+    writer_.Int64(described.size);
   } else {
     writer_.Null();
   }
+  // The first of the format's signatures, then all of them: any one of
+  // them as the file's first bytes picks the format.
+  const char* const* signatures = described.signatures;
   Key("starts_with");
-  if (imd) {
-    Bytes(diskimage::kImageDiskSignature);
+  if (signatures != nullptr) {
+    Bytes(signatures[0]);
   } else {
     writer_.Null();
   }
+  Key("signatures");
+  writer_.StartArray();
+  for (; signatures != nullptr && *signatures != nullptr; ++signatures) {
+    Bytes(*signatures);
+  }
+  writer_.EndArray();
+  writer_.EndObject();
+}
+
+// The fields of one format alone: an ImageDisk image's comment, an HFE
+// image's header.
+void JsonReport::FormatFields(const ImageSurvey& image) {
+  if (image.format == diskimage::ImageFormat::kImageDisk) {
+    Key("comment");
+    Bytes(image.comment);
+  }
+  if (image.hfe.version != 0) {
+    Key("hfe");
+    HfeHeaderOf(image.hfe);
+  }
+}
+
+// The header fields of an HFE file, as it gives them.
+void JsonReport::HfeHeaderOf(const diskimage::HfeHeader& h) {
+  writer_.StartObject();
+  const std::pair<const char*, int> fields[] = {
+      {"version", h.version},
+      {"revision", h.revision},
+      {"cylinders", h.cylinders},
+      {"sides", h.sides},
+      {"bit_rate", h.bit_rate},
+      {"rpm", h.rpm},
+      {"interface_mode", h.interface_mode},
+      {"encoding", h.encoding},
+      {"write_allowed", h.write_allowed},
+      {"step", h.step},
+      {"track_list_block", h.track_list_block},
+  };
+  for (const auto& field : fields) {
+    writer_.Plain(field.first, std::strlen(field.first));
+    writer_.Int(field.second);
+  }
+  Key("double_step");
+  writer_.Bool(h.step == 0x00);
   writer_.EndObject();
 }
 
@@ -507,10 +606,8 @@ void JsonReport::BeginDocument() {
   writer_.Int(kFormatVersion);
   Key("input_formats");
   writer_.StartArray();
-  for (const diskimage::ImageFormat format :
-       {diskimage::ImageFormat::kD88, diskimage::ImageFormat::kRaw2D,
-        diskimage::ImageFormat::kImageDisk}) {
-    InputFormat(format);
+  for (int i = 0; i < diskimage::FormatCount(); ++i) {
+    InputFormat(diskimage::FormatAt(i).format);
   }
   writer_.EndArray();
   Key("files");
@@ -586,49 +683,61 @@ void JsonReport::Image(const ImageSurvey& image) {
   Key("header_readable");
   writer_.Bool(image.header_read);
   if (image.header_read) {
-    Key("disk_size");
-    writer_.Int64(image.disk_size);
-    Key("media_type");
-    writer_.Int(image.media_type);
-    Key("media_kind");
-    Name(MediaName(image.media_type));
-    Key("write_protect");
-    writer_.Int(image.write_protect);
-    Key("write_protected");
-    writer_.Bool(image.write_protect == diskimage::kWriteProtected);
-    Key("name");
-    Bytes(image.name, true);
-    if (image.format == diskimage::ImageFormat::kImageDisk) {
-      Key("comment");
-      Bytes(image.comment);
-    }
-    Key("track_table_entries");
-    writer_.Int(image.table_length);
-    Key("boot_record");
-    BootRecordOf(image);
-    Key("boot_program");
-    if (image.x1_boot) {
-      BootProgramOf(image.boot_program);
-    } else {
-      writer_.Null();
-    }
-    Key("disk");
-    Name(DiskName(image.disk));
-    Key("tracks");
-    writer_.StartArray();
-    for (const TrackSurvey& track : image.tracks) Track(track);
-    writer_.EndArray();
-    FileSystemOf(image);
-    Key("cuts");
-    writer_.StartArray();
-    for (const CutSurvey& cut : image.cuts) Cut(cut);
-    writer_.EndArray();
-    Key("findings");
-    Findings(image.findings);
-    Key("usual");
-    writer_.Bool(image.findings.empty());
+    ImageHeader(image);
+    ImageContents(image);
   }
   writer_.EndObject();
+}
+
+// The header fields of an image whose header was read.
+void JsonReport::ImageHeader(const ImageSurvey& image) {
+  Key("disk_size");
+  writer_.Int64(image.disk_size);
+  Key("media_type");
+  writer_.Int(image.media_type);
+  Key("media_kind");
+  Name(MediaName(image.media_type));
+  Key("write_protect");
+  writer_.Int(image.write_protect);
+  Key("write_protected");
+  writer_.Bool(image.write_protect == diskimage::kWriteProtected);
+  Key("name");
+  Bytes(image.name, true);
+  FormatFields(image);
+  Key("track_table_entries");
+  writer_.Int(image.table_length);
+}
+
+// What an image whose header was read holds: its boot record and disk,
+// tracks, files, cuts and findings.
+void JsonReport::ImageContents(const ImageSurvey& image) {
+  Key("boot_record");
+  BootRecordOf(image);
+  Key("boot_program");
+  if (image.x1_boot) {
+    BootProgramOf(image.boot_program);
+  } else {
+    writer_.Null();
+  }
+  Key("disk");
+  Name(DiskName(image.disk));
+  Key("tracks");
+  writer_.StartArray();
+  for (const TrackSurvey& track : image.tracks) Track(track);
+  writer_.EndArray();
+  Key("absent_tracks");
+  AbsentTracks(image);
+  Key("counts");
+  Counts(image);
+  FileSystemOf(image);
+  Key("cuts");
+  writer_.StartArray();
+  for (const CutSurvey& cut : image.cuts) Cut(cut);
+  writer_.EndArray();
+  Key("findings");
+  Findings(image.findings);
+  Key("usual");
+  writer_.Bool(image.findings.empty());
 }
 
 void JsonReport::EndFile() {

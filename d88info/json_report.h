@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "d88info/survey.h"
+#include "d88info/facts.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
 
@@ -90,13 +90,23 @@ class JsonReport {
   void Findings(const std::vector<Finding>& findings);
   void Track(const TrackSurvey& track);
   void Sector(const diskimage::SectorRecord& s);
+  void DataFit(const diskimage::SectorRecord& s);
+  void AbsentTracks(const ImageSurvey& image);
+  void Counts(const ImageSurvey& image);
   void Cut(const CutSurvey& cut);
+  void CutStop(const CutSurvey& cut);
+  void FirstUnreadable(const diskimage::SpanReport& report);
   void Pieces(const std::vector<diskimage::SpanPiece>& pieces, bool bytes);
   void BootRecordOf(const ImageSurvey& image);
   void BootProgramOf(const BootProgram& program);
+  void FormatFields(const ImageSurvey& image);
+  void HfeHeaderOf(const diskimage::HfeHeader& header);
   void HuFileOf(const HuLayout& layout, const HuFile& file);
-  void HuChainOf(const HuLayout& layout, const HuFile& file);
+  void HuDate(const std::string& bytes);
+  void HuClusters(const HuLayout& layout, const HuFile& file);
   void FileSystemOf(const ImageSurvey& image);
+  void ImageHeader(const ImageSurvey& image);
+  void ImageContents(const ImageSurvey& image);
   void InputFormat(diskimage::ImageFormat format);
 
   rapidjson::StringBuffer buffer_;

@@ -30,14 +30,9 @@ TrackShape ShapeOf(const SectorRecord* records, int examined, int64_t walked) {
 
 Survey::Survey() : records_(new SectorRecord[kMaxExaminedRecords]) {}
 
-bool Survey::SurveyFile(const char* path, FileSurvey* file) {
-  if (!g_reader.Open(path) || g_reader.GetFileSize() < 0) return false;
-  SurveyOpenFile(file);
-  return true;
-}
-
-void Survey::SurveyOpenFile(FileSurvey* file) {
+bool Survey::SurveyOpenFile(FileSurvey* file) {
   const int64_t size = g_reader.GetFileSize();
+  if (size < 0) return false;
   file_size_ = size;
   file->size = size;
   file->format = g_reader.GetFormat();
@@ -48,6 +43,7 @@ void Survey::SurveyOpenFile(FileSurvey* file) {
                               {},
                               "the file holds no whole image header"});
   }
+  return true;
 }
 
 void Survey::SurveyImage(int index, ImageSurvey* image) {
@@ -78,6 +74,8 @@ void Survey::SurveyHeader(int index, ImageSurvey* image) {
   image->name = g_reader.GetImageName();
   image->format = g_reader.GetFormat();
   image->comment = g_reader.GetImageComment();
+  image->hfe = g_reader.GetHfeHeader();
+  image->hfe_end = g_reader.GetHfeEnd();
   image->table_length = g_reader.GetTrackTableLength();
 }
 
@@ -104,6 +102,7 @@ void Survey::SurveyTracks(ImageSurvey* image, std::vector<TrackItem>* items) {
         track.deleted_r.push_back(records[i].r);
       }
     }
+    track.counts = CountSectors(records, examined);
     image->tracks.push_back(std::move(track));
     CheckRecords(image->tracks.back(), records, examined, image->disk_size,
                  items);
@@ -137,13 +136,7 @@ void Survey::SurveyCuts(ImageSurvey* image) {
     CutSurvey cut = {};
     cut.row = row;
     ReadSpan(CutStart(*row), row->length, &cut.report, &cut.pieces);
-    if (cut.report.whole == row->length) {
-      cut.outcome = CutOutcome::kReads;
-    } else {
-      cut.outcome =
-          cut.report.whole == 0 ? CutOutcome::kSkipped : CutOutcome::kPadded;
-      cut.want = std::min(kCutSectorSize, row->length - cut.report.whole);
-    }
+    cut.outcome = DecideCut(row->length, cut.report);
     image->cuts.push_back(std::move(cut));
   }
 }

@@ -1,169 +1,16 @@
 // SPDX-License-Identifier: MIT
-// What d88info finds in a file: the facts of each image (header fields, boot
-// label and X1 boot program, tracks and their sectors, the files of a
-// Hu-BASIC disk, the cuts of a Disk A) and the findings,
-// the places where an image departs from its own usual layout.  The text and
-// the JSON report are both written from these structures, so that they give
-// the same facts.
-//
-// An image is judged by its own shape: the sector count, numbering, sizes
-// and density that most of its tracks share.  A finding stands only for what
-// can cost data or mislead a reader (see FindingKind); a regular sector count
-// and size, interleaved sector numbers, a single-density first track and a
-// single-sided image are not findings.
+// The walker of d88info: reads a file through g_reader once and fills the
+// plain structures of facts.h, with the findings that findings.h decides.
 
 #ifndef D88INFO_SURVEY_H_
 #define D88INFO_SURVEY_H_
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "d88info/boot_program.h"
+#include "d88info/facts.h"
 #include "diskimage/d88_reader.h"
-#include "tool/cut_table.h"
-#include "tool/disk_labels.h"
-#include "tool/hubasic.h"
-
-// Sector records examined at most per track: the first ones in file order.
-// A sector count of 0 lets a track's walk go on past 65535 records.
-constexpr int kMaxExaminedRecords = 65536;
-// Sector records kept per track for the report (TrackSurvey::sectors).
-constexpr int kMaxListedSectors = 64;
-
-enum class Density { kMfm, kFm, kMixed };
-
-// What the track lines show of a track; equal shapes share a line.
-struct TrackShape {
-  int64_t sectors;  // records walked
-  int min_r, max_r;
-  int min_n, max_n;
-  Density density;  // FM where a record's density byte is 0x40
-
-  bool operator==(const TrackShape& other) const {
-    return sectors == other.sectors && min_r == other.min_r &&
-           max_r == other.max_r && min_n == other.min_n &&
-           max_n == other.max_n && density == other.density;
-  }
-};
-
-// A track that can be located and holds at least one record.
-struct TrackSurvey {
-  int index;
-  int64_t end;  // offset from the image start after its last record's data
-  TrackShape shape;
-  // The first kMaxListedSectors records, in file order.
-  std::vector<diskimage::SectorRecord> sectors;
-  // Sector numbers of the records marked as deleted data, in file order.
-  std::vector<int> deleted_r;
-};
-
-enum class FindingKind {
-  // Of one track or several (Finding::tracks).
-  kSectorIds,          // IDs whose C or H differ from the track index
-  kRepeatedR,          // a sector number more than once on a track
-  kMissingR,           // a gap in a track's sector numbers
-  kShape,              // a track unlike most tracks of its image
-  kDataLength,         // a data length other than 128 << N
-  kUnreadable,         // sectors the dump marks as unreadable
-  kTrackEnd,           // records that end past the disk size
-  kAbsentTrack,        // a track missing between present tracks of its side
-  kRecordsUnexamined,  // more records than kMaxExaminedRecords
-  // Of the track an ImageDisk record names, or of the image where it names
-  // none in range: the record, and what follows it, is not read.
-  kRecordsNotRead,
-  // Of the whole image (Finding::tracks empty).
-  kMediaType,          // a media type the track sizes contradict
-  kDiskSizePastTrack,  // the disk size counts bytes after the last track
-  kBytesAfterImage,    // the file goes on after the last image
-  kDiskSizePastFile,   // the last image is cut short by the end of the file
-  // Of a Hu-BASIC file system, naming the file or the sector.
-  kFileSystemSector,  // a FAT or directory sector missing, short, unreadable
-  kFileChain,         // a chain that breaks off (ChainEnd)
-  kFileSize,          // a size the chain's sectors disagree with
-  kSharedCluster,     // a cluster in the chains of two files
-  kFileData,          // sectors of a file's bytes missing, short, unreadable
-  kDirectoryNotRead,  // a sub-directory whose entries are not read
-  // Of the whole file.
-  kNoImageHeader,  // a non-empty file without a whole image header
-};
-
-struct Finding {
-  FindingKind kind;
-  // The tracks it holds for, in increasing order; empty for the image or the
-  // file as a whole.
-  std::vector<int> tracks;
-  // What it is, as the text report writes it after the tracks, ASCII.
-  std::string what;
-};
-
-// A finding of one track, before the findings of all tracks are folded
-// into Findings.
-struct TrackItem {
-  int track;
-  FindingKind kind;
-  std::string what;
-};
-
-enum class BootRecord { kRead, kShort, kMissing };
-
-enum class CutOutcome {
-  kReads,    // the whole piece reads
-  kSkipped,  // the first sector is missing or short: d88cut writes no file
-  kPadded,   // a later sector is missing or short: d88cut pads with zeros
-};
-
-struct CutSurvey {
-  const CutEntry* row;
-  CutOutcome outcome;
-  // Where the span stopped short and what the short piece delivered, and
-  // its unreadable sectors (error_pieces, first error_track and error_r).
-  diskimage::SpanReport report;
-  int want;  // bytes the stopping piece should have given; 0 when it reads
-  // The sectors of the span, those read and those past where it stopped,
-  // from the same read.
-  diskimage::SpanPieces pieces;
-};
-
-struct ImageSurvey {
-  int index;
-  int offset;
-  bool header_read;   // false: nothing below is filled in
-  int64_t disk_size;  // the field, unsigned
-  int media_type;
-  int write_protect;
-  std::string name;  // up to 16 bytes
-  diskimage::ImageFormat format;
-  std::string comment;  // an ImageDisk image's header text
-  int table_length;
-  BootRecord boot;
-  int boot_got;       // bytes of a short boot record
-  std::string label;  // kLabelSize bytes when boot == kRead
-  Disk disk;
-  bool x1_boot;                     // boot == kRead and it is an X1 boot record
-  BootProgram boot_program;         // when x1_boot
-  std::vector<TrackSurvey> tracks;  // present tracks in index order
-  // The shape most tracks share, the first track of each side left out
-  // (the earliest of equal counts); has_usual false when no other track is
-  // present.
-  bool has_usual;
-  TrackShape usual;
-  // A Hu-BASIC disk of one of the layouts tool/hubasic.h names.
-  bool hubasic;
-  HuBasicDisk file_system;      // when hubasic
-  std::vector<CutSurvey> cuts;  // Disk A only, in cut order
-  // In the order the text report writes them: the track findings by their
-  // first track, then those of the image.
-  std::vector<Finding> findings;
-};
-
-struct FileSurvey {
-  int64_t size;
-  diskimage::ImageFormat format;
-  int image_count;
-  std::vector<Finding> findings;  // of the file as a whole
-};
 
 // Surveys files with g_reader and g_diskBuffer, one at a time, in named
 // steps: the header fields, one walk of each track with the findings of its
@@ -175,15 +22,12 @@ class Survey {
  public:
   Survey();
 
-  // Opens `path` with g_reader and fills *file.  Returns false, with *file
-  // unchanged, when the file cannot be opened or its size found.
-  bool SurveyFile(const char* path, FileSurvey* file);
+  // Fills *file from the file that g_reader has open (a file or an archive
+  // member).  Returns false, with *file unchanged, when the reader cannot
+  // tell the file's size.
+  bool SurveyOpenFile(FileSurvey* file);
 
-  // Fills *file from the file that g_reader has open (an archive member,
-  // which SurveyFile cannot open by a path), whose size the reader knows.
-  void SurveyOpenFile(FileSurvey* file);
-
-  // Surveys image `index` of the file the last SurveyFile opened into
+  // Surveys image `index` of the file the last SurveyOpenFile surveyed into
   // *image.  Walks each track's records once.
   void SurveyImage(int index, ImageSurvey* image);
 

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "diskimage/image_formats.h"
+
 std::string Printf(const char* format, ...) {
   char text[512];
   va_list args;
@@ -135,6 +137,102 @@ const char* DiskName(Disk disk) {
                                 : "neither";
 }
 
+const char* RecordDensityName(uint8_t density) {
+  return density == diskimage::kDensityFm ? "FM" : "MFM";
+}
+
+const char* CutReadName(SpanRead read) {
+  switch (read) {
+    case SpanRead::kWhole:
+      return "reads";
+    case SpanRead::kSkipped:
+      return "skipped";
+    case SpanRead::kPadded:
+      return "padded";
+  }
+  return "";
+}
+
+const char* BootRecordName(BootRecord boot) {
+  switch (boot) {
+    case BootRecord::kRead:
+      return "read";
+    case BootRecord::kShort:
+      return "short";
+    case BootRecord::kMissing:
+      return "missing";
+  }
+  return "";
+}
+
+const char* ChainEndName(ChainEnd end) {
+  switch (end) {
+    case ChainEnd::kLast:
+      return "last";
+    case ChainEnd::kFree:
+      return "free";
+    case ChainEnd::kReserved:
+      return "reserved";
+    case ChainEnd::kPastLast:
+      return "past_last_cluster";
+    case ChainEnd::kPastFat:
+      return "past_fat_end";
+    case ChainEnd::kLoop:
+      return "loop";
+    case ChainEnd::kBadByte:
+      return "not_a_cluster";
+  }
+  return "";
+}
+
+const char* FindingKindName(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kSectorIds:
+      return "sector_ids";
+    case FindingKind::kRepeatedR:
+      return "repeated_sector_number";
+    case FindingKind::kMissingR:
+      return "missing_sector_numbers";
+    case FindingKind::kShape:
+      return "track_shape";
+    case FindingKind::kDataLength:
+      return "data_length";
+    case FindingKind::kUnreadable:
+      return "unreadable_sectors";
+    case FindingKind::kTrackEnd:
+      return "records_past_disk_size";
+    case FindingKind::kAbsentTrack:
+      return "absent_track";
+    case FindingKind::kRecordsUnexamined:
+      return "records_unexamined";
+    case FindingKind::kRecordsNotRead:
+      return "records_not_read";
+    case FindingKind::kMediaType:
+      return "media_type";
+    case FindingKind::kDiskSizePastTrack:
+      return "disk_size_past_last_track";
+    case FindingKind::kBytesAfterImage:
+      return "bytes_after_last_image";
+    case FindingKind::kDiskSizePastFile:
+      return "disk_size_past_end_of_file";
+    case FindingKind::kNoImageHeader:
+      return "no_image_header";
+    case FindingKind::kFileSystemSector:
+      return "file_system_sector";
+    case FindingKind::kFileChain:
+      return "file_chain";
+    case FindingKind::kFileSize:
+      return "file_size";
+    case FindingKind::kSharedCluster:
+      return "shared_cluster";
+    case FindingKind::kFileData:
+      return "file_data";
+    case FindingKind::kDirectoryNotRead:
+      return "directory_not_read";
+  }
+  return "unknown";
+}
+
 std::string ModeLetters(uint8_t mode) {
   struct Bit {
     uint8_t bit;
@@ -184,34 +282,22 @@ const char* DensityName(Density density) {
 }
 
 const char* FormatName(diskimage::ImageFormat format) {
-  switch (format) {
-    case diskimage::ImageFormat::kRaw2D:
-      return "raw 2D";
-    case diskimage::ImageFormat::kImageDisk:
-      return "ImageDisk";
-    case diskimage::ImageFormat::kD88:
-    case diskimage::ImageFormat::kNone:
-      break;
-  }
-  return "D88";
+  const diskimage::FormatDescription* found = diskimage::FindFormat(format);
+  return (found != nullptr ? *found : diskimage::FormatAt(0)).name;
 }
 
 const char* FormatCalled(diskimage::ImageFormat format) {
-  switch (format) {
-    case diskimage::ImageFormat::kRaw2D:
-      return "a raw 2D image";
-    case diskimage::ImageFormat::kImageDisk:
-      return "an ImageDisk file";
-    case diskimage::ImageFormat::kD88:
-    case diskimage::ImageFormat::kNone:
-      break;
-  }
-  return "a D88 file";
+  const diskimage::FormatDescription* found = diskimage::FindFormat(format);
+  return (found != nullptr ? *found : diskimage::FormatAt(0)).called;
 }
 
 std::string FormatText(diskimage::ImageFormat format) {
-  if (format != diskimage::ImageFormat::kRaw2D) return FormatName(format);
-  return Printf("raw 2D, %d cylinders x %d heads x %d x %d bytes",
-                diskimage::kRaw2DCylinders, diskimage::kRaw2DHeads,
-                diskimage::kRaw2DSectors, diskimage::kRaw2DSectorSize);
+  const diskimage::FormatDescription* found = diskimage::FindFormat(format);
+  if (found == nullptr || found->geometry.cylinders == 0) {
+    return FormatName(format);
+  }
+  const diskimage::FormatGeometry& geometry = found->geometry;
+  return Printf("%s, %d cylinders x %d heads x %d x %d bytes", found->name,
+                geometry.cylinders, geometry.heads, geometry.sectors,
+                geometry.sector_size);
 }

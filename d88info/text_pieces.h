@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "d88info/survey.h"
+#include "d88info/facts.h"
 #include "diskimage/d88_reader.h"
 #include "tool/disk_labels.h"
 
@@ -55,6 +55,19 @@ const char* WriteProtectName(int flag);
 
 // "Disk A", "Disk B", "neither".
 const char* DiskName(Disk disk);
+
+// "FM" for a record whose density byte is 0x40, "MFM" for any other.
+const char* RecordDensityName(uint8_t density);
+
+// The names the JSON report gives: a cut's read "reads", "skipped",
+// "padded"; a boot record "read", "short", "missing"; the end of a Hu-BASIC
+// file's chain "last", "free", "reserved", "past_last_cluster",
+// "past_fat_end", "loop", "not_a_cluster"; a finding's kind, e.g.
+// "sector_ids" ("unknown" for no kind).
+const char* CutReadName(SpanRead read);
+const char* BootRecordName(BootRecord boot);
+const char* ChainEndName(ChainEnd end);
+const char* FindingKindName(FindingKind kind);
 
 // The mode of a Hu-BASIC file as six letters, each standing for its bit or
 // '-' where the bit is clear: D directory (0x80), R read-only (0x40), H

@@ -71,7 +71,7 @@ void PutDeleted(const std::vector<TrackSurvey>& tracks) {
 void PutCut(const CutSurvey& cut) {
   const diskimage::SpanReport& report = cut.report;
   std::printf("  cut %s: ", cut.row->name);
-  if (cut.outcome == CutOutcome::kReads) {
+  if (cut.outcome.read == SpanRead::kWhole) {
     std::printf("reads, %d bytes from ", cut.row->length);
     PutSector(cut.row->track, cut.row->sector);
   } else {
@@ -79,15 +79,14 @@ void PutCut(const CutSurvey& cut) {
     if (report.stop_got == 0) {
       std::fputs(" missing", stdout);
     } else {
-      std::printf(" short, %d of %d bytes", report.stop_got, cut.want);
+      std::printf(" short, %d of %d bytes", report.stop_got, cut.outcome.want);
     }
-    std::fputs(cut.outcome == CutOutcome::kSkipped
+    std::fputs(cut.outcome.read == SpanRead::kSkipped
                    ? "; d88cut skips this file"
                    : "; d88cut pads this file with zeros from here",
                stdout);
   }
-  // d88cut warns of unreadable sectors only in a file it writes.
-  if (report.error_pieces > 0 && cut.outcome != CutOutcome::kSkipped) {
+  if (cut.outcome.warns_unreadable) {
     if (report.error_pieces == 1) {
       std::fputs("; holds 1 unreadable sector: ", stdout);
     } else {
@@ -117,6 +116,16 @@ void PutFinding(int image, const Finding& finding) {
     std::printf(" %s", TrackSet(finding.tracks).c_str());
   }
   std::printf(": %s\n", finding.what.c_str());
+}
+
+// The header fields of an HFE file, on one line.
+void PutHfeHeader(const diskimage::HfeHeader& h) {
+  std::printf(
+      "  hfe: version %d, revision %d, %d cylinders, %d sides, %d kbit/s, "
+      "interface mode 0x%02X, encoding 0x%02X, %s step, write allowed "
+      "0x%02X\n",
+      h.version, h.revision, h.cylinders, h.sides, h.bit_rate, h.interface_mode,
+      h.encoding, h.step == 0x00 ? "double" : "single", h.write_allowed);
 }
 
 }  // namespace
@@ -230,6 +239,7 @@ void TextReport::Image(const ImageSurvey& image) {
   if (image.format == diskimage::ImageFormat::kImageDisk) {
     std::printf("  comment: \"%s\"\n", Escaped(image.comment).c_str());
   }
+  if (image.hfe.version != 0) PutHfeHeader(image.hfe);
   if (image.format == diskimage::ImageFormat::kD88 &&
       image.table_length != diskimage::kTrackCount) {
     std::printf("  track table: %d entries\n", image.table_length);

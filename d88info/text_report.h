@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "d88info/survey.h"
+#include "d88info/facts.h"
 #include "diskimage/d88_reader.h"
 #include "tool/console_text.h"
 

@@ -6,24 +6,27 @@
 
 #include <cstring>
 
+#include "diskimage/image_formats.h"
+#include "diskimage/reader_internals.h"
+
 namespace diskimage {
 
 D88Reader::D88Reader()
     : file_(nullptr),
       file_size_(-1),
       file_pos_(-1),
+      format_(ImageFormat::kNone),
       image_count_(0),
+      image_offsets_(),
       first_sector_(1),
       last_sector_(16),
-      image_offsets_(),
-      disk_size_(0),
+      image_format_(ImageFormat::kD88),
       image_base_(0),
-      track_offsets_(),
+      disk_size_(0),
       media_type_(-1),
       write_protect_(-1),
       table_length_(0),
-      format_(ImageFormat::kNone),
-      image_format_(ImageFormat::kD88),
+      track_offsets_(),
       image_name_(),
       indexed_records_(0),
       loaded_tracks_(0),
@@ -34,11 +37,11 @@ D88Reader::D88Reader()
       window_length_(0),
       window_at_end_(false) {}
 
-D88Reader::~D88Reader() { Close(); }
+D88Reader::~D88Reader() { ReaderInternals::Close(this); }
 
 bool D88Reader::Open(const char* path) {
   // The file opened earlier is closed first, as a failed open leaves none.
-  Close();
+  ReaderInternals::Close(this);
   if (path == nullptr) {
     media_type_ = -1;
     write_protect_ = -1;
@@ -51,50 +54,68 @@ bool D88Reader::Open(const char* path) {
   return OpenStream(file, path);
 }
 
-void D88Reader::Close() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
+void ReaderInternals::Close(D88Reader* reader) {
+  if (reader->file_ != nullptr) {
+    std::fclose(reader->file_);
+    reader->file_ = nullptr;
   }
-  file_size_ = -1;
-  file_pos_ = -1;
-  image_count_ = 0;
-  format_ = ImageFormat::kNone;
-  ForgetTracks();
+  reader->file_size_ = -1;
+  reader->file_pos_ = -1;
+  reader->image_count_ = 0;
+  reader->format_ = ImageFormat::kNone;
+  ForgetTracks(reader);
 }
 
 bool D88Reader::OpenStream(std::FILE* stream, const char* name) {
-  Close();
+  ReaderInternals::Close(this);
   if (stream == nullptr) return false;
   file_ = stream;
-  file_size_ = StreamSize();
-  // The name and the size tell a raw 2D image; the rest is D88.
-  ImageFormat format = ImageFormat::kD88;
-  if (IsRaw2DFile(name, file_size_)) {
-    format = ImageFormat::kRaw2D;
-  } else if (IsImageDiskFile(name)) {
-    format = ImageFormat::kImageDisk;
-  }
-  bool listed = false;
-  switch (format) {
-    case ImageFormat::kD88:
-      listed = ListD88Images();
-      break;
-    case ImageFormat::kRaw2D:
-      listed = ListRaw2DImage();
-      break;
-    case ImageFormat::kImageDisk:
-      listed = ListImageDiskImage();
-      break;
-    case ImageFormat::kNone:
-      break;
-  }
-  if (!listed) {
-    Close();
+  file_size_ = ReaderInternals::StreamSize(this);
+  const FormatDescription& format = ReaderInternals::PickFormat(this, name);
+  if (!format.loaders->list_images(this)) {
+    ReaderInternals::Close(this);
     return false;
   }
-  format_ = format;
+  format_ = format.format;
   return true;
+}
+
+bool ReaderInternals::Picks(D88Reader* reader, const FormatDescription& format,
+                            const char* name) {
+  // The cheap tests first: the first bytes are read only for a file whose
+  // name and size fit.
+  if (format.picked_by_ending != nullptr &&
+      !HasNameEnding(name, format.picked_by_ending)) {
+    return false;
+  }
+  if (format.size >= 0 && reader->file_size_ != format.size) return false;
+  if (format.signatures == nullptr) return true;
+  for (const char* const* signature = format.signatures; *signature != nullptr;
+       ++signature) {
+    const int size = static_cast<int>(std::strlen(*signature));
+    if (Fetch(reader, 0, size, size, -1) == size &&
+        std::memcmp(Window(reader, 0), *signature, static_cast<size_t>(size)) ==
+            0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+const FormatDescription& ReaderInternals::PickFormat(D88Reader* reader,
+                                                     const char* name) {
+  // The format that sets no test takes every file no other format picks.
+  const FormatDescription* fallback = nullptr;
+  for (int i = 0; i < FormatCount(); ++i) {
+    const FormatDescription& format = FormatAt(i);
+    if (format.picked_by_ending == nullptr && format.size < 0 &&
+        format.signatures == nullptr) {
+      if (fallback == nullptr) fallback = &format;
+    } else if (Picks(reader, format, name)) {
+      return format;
+    }
+  }
+  return *fallback;
 }
 
 int D88Reader::GetImageOffset(int index) const {
@@ -102,22 +123,9 @@ int D88Reader::GetImageOffset(int index) const {
   return image_offsets_[index];
 }
 
-bool HasNameEnding(const char* name, const char* ending) {
-  if (name == nullptr) return false;
-  const size_t length = std::strlen(name);
-  const size_t tail = std::strlen(ending);
-  if (length < tail) return false;
-  for (size_t i = 0; i < tail; ++i) {
-    char c = name[length - tail + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != ending[i]) return false;
-  }
-  return true;
-}
-
 bool D88Reader::SelectImage(int index) {
   if (file_ == nullptr) return false;
-  ForgetTracks();
+  ReaderInternals::ForgetTracks(this);
   offsets_sorted_ = false;
   image_base_ = -1;
   media_type_ = -1;
@@ -127,18 +135,11 @@ bool D88Reader::SelectImage(int index) {
   image_name_[0] = '\0';
   image_comment_.clear();
   image_disk_end_ = {ImageDiskStop::kNone, -1, -1, -1, -1};
+  hfe_header_ = kNoHfeHeader;
+  hfe_end_ = kNoHfeEnd;
   if (index < 0 || index >= image_count_) return false;
-  switch (format_) {
-    case ImageFormat::kD88:
-      return SelectD88Image(index);
-    case ImageFormat::kRaw2D:
-      return SelectRaw2DImage();
-    case ImageFormat::kImageDisk:
-      return SelectImageDiskImage();
-    case ImageFormat::kNone:
-      break;
-  }
-  return false;
+  const FormatDescription* format = FindFormat(format_);
+  return format != nullptr && format->loaders->select_image(this, index);
 }
 
 void D88Reader::SetSectorRange(int first, int last) {
@@ -163,9 +164,9 @@ int D88Reader::ReadSector(int track, int c, int h, int r, int n, uint8_t* dest,
   // A lookup reads ahead to the end of its track: the next lookups are
   // likely to be on it.
   IndexedRecord found;
-  if (!Find(track, c, h, r, n, 0, &found)) return 0;
+  if (!ReaderInternals::Find(this, track, c, h, r, n, 0, &found)) return 0;
   *status = found.record.status;
-  return ReadData(track, found, dest, limit, 0);
+  return ReaderInternals::ReadData(this, track, found, dest, limit, 0);
 }
 
 int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
@@ -178,6 +179,22 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
                            int length, SpanReport* report) {
   return ReadSectors(track, c, h, r, n, dest, length, report, nullptr);
 }
+
+namespace {
+
+// The errors' account of a span read: a piece that delivered bytes from a
+// record whose status is `status`.
+void CountErrorPiece(SpanReport* report, int track, int r, uint8_t status) {
+  if (!IsErrorStatus(status)) return;
+  if (report->error_pieces == 0) {
+    report->error_track = track;
+    report->error_r = r;
+    report->error_status = status;
+  }
+  ++report->error_pieces;
+}
+
+}  // namespace
 
 int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
                            int length, SpanReport* report, SpanPieces* pieces) {
@@ -199,37 +216,19 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
     IndexedRecord found;
     int64_t position = -1;
     int got = 0;
-    if (Find(track, c, h, r, n, ahead, &found, &position)) {
-      got = ReadData(track, found, dest, piece, ahead - kSectorHeaderSize);
-      if (got > 0 && IsErrorStatus(found.record.status)) {
-        if (report->error_pieces == 0) {
-          report->error_track = track;
-          report->error_r = r;
-          report->error_status = found.record.status;
-        }
-        ++report->error_pieces;
-      }
+    if (ReaderInternals::Find(this, track, c, h, r, n, ahead, &found,
+                              &position)) {
+      got = ReaderInternals::ReadData(this, track, found, dest, piece,
+                                      ahead - kSectorHeaderSize);
+      if (got > 0) CountErrorPiece(report, track, r, found.record.status);
     }
     if (pieces != nullptr && got > 0) {
       pieces->read.push_back({track, r, position, got});
     }
     if (got < piece) {
       report->delivered = done + got;
-      report->stop_track = track;
-      report->stop_c = c;
-      report->stop_h = h;
-      report->stop_r = r;
-      report->stop_got = got;
-      if (pieces != nullptr) {
-        // The sectors left, from this one on when it gave nothing, else from
-        // the next; a short piece was found, so its step cannot overflow.
-        int64_t left = pieces_left;
-        if (got > 0) {
-          NextSector(&track, &c, &h, &r);
-          --left;
-        }
-        ListNotRead(track, c, h, r, n, left, &pieces->not_read);
-      }
+      ReaderInternals::StopSpan(this, track, c, h, r, n, got, pieces_left,
+                                report, pieces);
       return done;
     }
     dest += piece;
@@ -242,8 +241,27 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, uint8_t* dest,
   return done;
 }
 
-void D88Reader::ListNotRead(int track, int c, int h, int r, int n,
-                            int64_t count, std::vector<SpanPiece>* list) {
+void ReaderInternals::StopSpan(D88Reader* reader, int track, int c, int h,
+                               int r, int n, int got, int64_t left,
+                               SpanReport* report, SpanPieces* pieces) {
+  report->stop_track = track;
+  report->stop_c = c;
+  report->stop_h = h;
+  report->stop_r = r;
+  report->stop_got = got;
+  if (pieces == nullptr) return;
+  // The sectors left, from this one on when it gave nothing, else from the
+  // next; a short piece was found, so its step cannot overflow.
+  if (got > 0) {
+    reader->NextSector(&track, &c, &h, &r);
+    --left;
+  }
+  ListNotRead(reader, track, c, h, r, n, left, &pieces->not_read);
+}
+
+void ReaderInternals::ListNotRead(D88Reader* reader, int track, int c, int h,
+                                  int r, int n, int64_t count,
+                                  std::vector<SpanPiece>* list) {
   for (int64_t i = 0; i < count; ++i) {
     // Past these no record can match, and the step could overflow.
     if (track < 0 || track >= kTrackCount || r < 0 || r > 255) return;
@@ -251,9 +269,9 @@ void D88Reader::ListNotRead(int track, int c, int h, int r, int n,
     // track's end, where the next lookups are.
     IndexedRecord found;
     int64_t position = -1;
-    if (!Find(track, c, h, r, n, 0, &found, &position)) position = -1;
+    if (!Find(reader, track, c, h, r, n, 0, &found, &position)) position = -1;
     list->push_back({track, r, position, 0});
-    NextSector(&track, &c, &h, &r);
+    reader->NextSector(&track, &c, &h, &r);
   }
 }
 
@@ -275,35 +293,39 @@ void D88Reader::NextSector(int* track, int* c, int* h, int* r) const {
 int64_t D88Reader::ListTrack(int track, SectorRecord* dest, int max_records,
                              int64_t* end) {
   if (end != nullptr) *end = 0;
-  Walk walk;
-  if (!BeginWalk(track, 0, &walk)) return 0;
+  ReaderInternals::Walk walk;
+  if (!ReaderInternals::BeginWalk(this, track, 0, &walk)) return 0;
   SectorRecord scratch;
   int64_t data_pos;
   int64_t walked = 0;
   for (;;) {
     // Records that are not copied need not be met one by one; those that
     // are go straight to dest.
-    if (walked >= max_records) walked += SkipIndexed(&walk);
+    if (walked >= max_records)
+      walked += ReaderInternals::SkipIndexed(this, &walk);
     SectorRecord* record = walked < max_records ? dest + walked : &scratch;
-    if (!Step(&walk, record, &data_pos)) break;
+    if (!ReaderInternals::Step(this, &walk, record, &data_pos)) break;
     ++walked;
   }
-  // An ImageDisk track ends where its record does, whatever its sectors'
-  // sizes say.
-  const int64_t last = image_format_ == ImageFormat::kImageDisk
-                           ? tracks_[track].resume
-                           : walk.pos;
+  // An ImageDisk track ends where its record does, an HFE track where its
+  // cylinder's blocks do, whatever its sectors' sizes say.
+  const int64_t last =
+      FindFormat(image_format_)->loaders->track_ends_with_record
+          ? tracks_[track].resume
+          : walk.pos;
   if (end != nullptr && walked > 0) *end = last - image_base_;
   return walked;
 }
 
 int D88Reader::GetSectorIds(int track, uint8_t* dest, int length) {
-  Walk walk;
-  if (length / 4 == 0 || !BeginWalk(track, 0, &walk)) return 0;
+  ReaderInternals::Walk walk;
+  if (length / 4 == 0 || !ReaderInternals::BeginWalk(this, track, 0, &walk))
+    return 0;
   SectorRecord record;
   int64_t data_pos;
   int written = 0;
-  while (written / 4 < length / 4 && Step(&walk, &record, &data_pos)) {
+  while (written / 4 < length / 4 &&
+         ReaderInternals::Step(this, &walk, &record, &data_pos)) {
     dest[written++] = record.c;
     dest[written++] = record.h;
     dest[written++] = record.r;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// D88Reader: read-only access to a D88 disk-image file or a raw 2D image.
+// D88Reader: read-only access to a D88 disk-image file, a raw 2D image, an
+// ImageDisk file or an HFE file.
 //
 // A D88 file holds one or more floppy-disk images stored back to back.  Each
 // image starts with a 688-byte header:
@@ -26,22 +27,24 @@
 // below 688, the table holds (offset - 32) / 4 entries (rounded down, none
 // when that is below 1) and the entries after them are absent.
 //
-// Input formats.  A file whose name ends in ".2d" (any case: ".2d", ".2D")
-// and whose size is exactly 327,680 bytes is a raw 2D image; every other
-// file (a ".2d" of another size, a 327,680-byte file named ".d88",
-// "disk.2d.d88") is read as D88.  A raw 2D image has no header: it is one
-// image of 40 cylinders x 2 heads x 16 sectors of 256 bytes, track index
-// t = cylinder * 2 + head holding sectors R 1 to 16 (N 1, C = t / 2,
-// H = t % 2) in that order, sector R of track t at byte
+// Input formats.  The name and the file pick the format (image_formats.h
+// describes each): a file whose name ends in ".2d" (any case: ".2d", ".2D")
+// and whose size is exactly 327,680 bytes is a raw 2D image; a file whose
+// name ends in ".imd" (any case) and whose first four bytes are "IMD " is an
+// ImageDisk file; a file whose name ends in ".hfe" (any case) and whose
+// first eight bytes are "HXCPICFE" or "HXCHFEV3" is an HFE file; every
+// other file (a ".2d" of another size, a 327,680-byte file named ".d88",
+// "disk.2d.d88", a ".imd" or ".hfe" that starts otherwise) is read as D88.  A
+// raw 2D image has no header: it is one image of 40 cylinders x 2 heads x 16
+// sectors of 256 bytes, track index t = cylinder * 2 + head holding sectors R 1
+// to 16 (N 1, C = t / 2, H = t % 2) in that order, sector R of track t at byte
 // ((t * 16) + R - 1) * 256; empty name, media type 0x00, write-protect 0,
 // disk size 327,680, every sector's status normal.  Tracks 80 to 163 are
 // absent.
 //
-// A file whose name ends in ".imd" (any case) and whose first four bytes are
-// "IMD " is an ImageDisk image; every other file is read as before.  Its
-// header is ASCII text ("IMD ", a version, a colon, the date and time,
-// CR LF, then any comment) ended by one byte 0x1A; track records follow to
-// the end of the file, each:
+// An ImageDisk file holds one image.  Its header is ASCII text ("IMD ", a
+// version, a colon, the date and time, CR LF, then any comment) ended by one
+// byte 0x1A; track records follow to the end of the file, each:
 //
 //   size   field
 //      1   mode: 0, 1, 2 FM at 500, 300, 250 kbps; 3, 4, 5 MFM at the same
@@ -75,6 +78,59 @@
 // is anything after them (GetImageDiskEnd says which and where); the
 // tracks before them are served.
 //
+// A file whose name ends in ".hfe" (any case) and whose first eight bytes
+// are "HXCPICFE" (version 1) or "HXCHFEV3" (version 3) is an HFE file: the
+// flux cells of each track, which the reader decodes into sectors.  Its
+// first 512 bytes are the header (little-endian):
+//
+//   offset  size  field
+//        0     8  signature
+//        8     1  format revision
+//        9     1  cylinders in the file
+//       10     1  sides: 1 or 2
+//       11     1  track encoding the writer meant (0 ISO MFM, 2 ISO FM, ...)
+//       12     2  bit rate in kbit/s (250 for a 2D or 2DD disk, 500 2HD)
+//       14     2  rotation speed (not used)
+//       16     1  interface mode of the emulated drive
+//       18     2  block (of 512 bytes) of the track list
+//       20     1  write allowed: 0x00 write-protected, 0xFF writable
+//       21     1  step: 0xFF single, 0x00 double
+//
+// The track list holds one 4-byte entry per cylinder: the block where its
+// data starts (2 bytes) and the bytes of both sides (2 bytes).  The data is
+// 512-byte blocks, bytes 0-255 of each for side 0 and 256-511 for side 1,
+// up to half the entry's bytes a side; each byte is 8 cells, the least
+// significant bit first, a 1 a flux transition; a side's track is one
+// revolution from the index and loops.  In a version 3 file a byte that
+// reads 0xF0 to 0xFF with its bits in time order is an opcode (0xF0
+// nothing, 0xF1 the index, 0xF2 a bit rate, 0xF3 cells to skip, 0xF4
+// random cells; the others are skipped); a run of random cells is
+// unreadable.  FM is held at two cells per FM cell, as writers store it,
+// or at one.
+//
+// It is one image: track index cylinder * 2 + side (cylinders 0 to 81).  A
+// track's records are the sectors whose ID its cells hold, in the order
+// they pass the head from the index (a sector that runs past the last cell
+// goes on from the first); the ID gives C H R N, the record holds the data
+// field's 128 << N bytes, the sector count is the track's records, the
+// density 0x40 for an ID in FM.  Status 0x00 for a good sector, also one
+// with a deleted data mark (0xF8 or 0xF9), whose deleted mark is 0x10;
+// 0xA0 when the ID's CRC fails, 0xB0 when the data field's does (or it
+// holds unreadable cells, or the file ends inside it), 0xF0 with no data
+// when no data mark follows the ID within 43 bytes (30 in FM) or N is
+// above 7.  Media type 0x20 (2HD) at a bit rate above 400 kbit/s, else
+// 0x10 (2DD) when more than 42 cylinders hold sectors, else 0x00;
+// write-protect 0; empty name; disk size the file's size; a track ends
+// (ListTrack) at the file offset after its cylinder's blocks.  SelectImage
+// reads the whole file once, decodes every track and holds the sectors'
+// data (at most kHfeMaxData bytes); a header the file does not hold, a
+// side count other than 1 or 2, a track list the file ends inside, a
+// cylinder whose data starts past the file's end or that the file ends
+// inside (its cells up to there are decoded, as a track that does not
+// loop), cylinders above 81, data past kHfeMaxData and records past
+// kMaxIndexedRecords (the track's first records are kept) stop the decoding
+// there (GetHfeEnd says which and where); the tracks before are served.
+//
 // Every format is served by the same sector operations.
 //
 // A sector's status byte says what the drive saw when the disk was dumped:
@@ -101,7 +157,9 @@
 // file of at most kImageDiskHoldSize bytes is read whole by SelectImage, in
 // one read, and its sectors are served from those bytes; a larger one is
 // walked through the window.  An ImageDisk image has at most 164 x 255
-// records, and its compressed sectors' positions take 8 bytes each.  With
+// records, and its compressed sectors' positions take 8 bytes each.  An
+// HFE image holds its sectors' decoded data (at most kHfeMaxData bytes) and
+// one cylinder's cells while it decodes them.  With
 // the window (or the file held), the containers' spare room and the room
 // for 64 records that each track keeps from one image to the next, a reader
 // holds less than 4 MiB.
@@ -124,6 +182,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "diskimage/image_formats.h"
 
 namespace diskimage {
 
@@ -154,12 +214,6 @@ constexpr int kRaw2DSectorSize = 256;
 constexpr int kRaw2DSizeCode = 1;  // N of every sector
 constexpr int kRaw2DSize =
     kRaw2DTracks * kRaw2DSectors * kRaw2DSectorSize;  // 327,680 bytes
-// What picks the two formats other than D88 (see "Input formats" above): the
-// name's ending, in lower case (any case matches), and an ImageDisk file's
-// first bytes.
-constexpr char kRaw2DNameEnding[] = ".2d";
-constexpr char kImageDiskNameEnding[] = ".imd";
-constexpr char kImageDiskSignature[] = "IMD ";
 // Bytes the reader reads ahead at most, and sector records it keeps in its
 // track index at most (see "Memory and reads" above).
 constexpr int kWindowSize = 256 * 1024;
@@ -168,6 +222,9 @@ constexpr int kMaxIndexedRecords = 65536;
 // image is current; bytes of its header text kept at most.
 constexpr int kImageDiskHoldSize = 6 * kWindowSize;
 constexpr int kMaxCommentSize = 65536;
+// Bytes of decoded sector data an HFE image holds at most: more than any
+// disk's tracks can hold.
+constexpr int kHfeMaxData = 8 * kWindowSize;
 
 // Sector status bytes that are not errors: the usual one, and the one of a
 // sector read as deleted data.
@@ -186,18 +243,59 @@ inline bool IsErrorStatus(uint8_t status) {
          status == kStatusNoAddressMark || status == kStatusNoDataMark;
 }
 
-// True when `name` (null for none) ends in `ending`, a lower-case ASCII
-// text, ASCII letters of `name` compared in any case: the test of a name's
-// ending that picks the input format (".2d", ".imd" above), for callers
-// whose own names follow the same rule.
-bool HasNameEnding(const char* name, const char* ending);
+// Where the decoding of an HFE file stopped, and why.
+enum class HfeStop {
+  kNone,              // the current image is not an HFE image
+  kEndOfTracks,       // every cylinder of the track list was decoded
+  kHeaderCut,         // the file ends inside the header: nothing is read
+  kBadSides,          // the side count is not 1 or 2: nothing is read
+  kTrackListCut,      // the file ends inside the track list
+  kTrackPastEnd,      // a cylinder's data starts at or past the file's end
+  kTrackCut,          // the file ends inside a cylinder's data
+  kTooManyCylinders,  // cylinders above 81 are not read
+  kDataLimit,         // the sectors' data would pass kHfeMaxData
+  kRecordLimit,       // the records would pass kMaxIndexedRecords
+};
 
-// How the open file is read.
-enum class ImageFormat {
-  kNone,       // no file open
-  kD88,        // D88 images with headers and track tables
-  kRaw2D,      // a headerless 2D image (see above)
-  kImageDisk,  // an ImageDisk file of track records (see above)
+struct HfeEnd {
+  HfeStop stop;
+  // File offset of the byte at fault: the header's side count, the end of
+  // the file, the cylinder's track list entry (its data for kTrackCut,
+  // kDataLimit and kRecordLimit); -1 for kNone and kEndOfTracks.
+  int64_t offset;
+  // The first track index not (or not wholly) read: cylinder * 2 (+ 1 for
+  // side 1 with kDataLimit and kRecordLimit); -1 when the stop is not at a
+  // cylinder.
+  int track;
+};
+
+// The header fields of an HFE file (see above), as the file gives them;
+// version 0 and every field -1 when the current image is not HFE.
+struct HfeHeader {
+  int version;  // 1 or 3
+  int revision;
+  int cylinders;
+  int sides;
+  int encoding;
+  int bit_rate;  // kbit/s
+  int rpm;
+  int interface_mode;
+  int write_allowed;
+  int step;  // 0xFF single, 0x00 double
+  int track_list_block;
+};
+
+// What GetHfeHeader and GetHfeEnd return when the current image is not an
+// HFE image.
+constexpr HfeHeader kNoHfeHeader = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+constexpr HfeEnd kNoHfeEnd = {HfeStop::kNone, -1, -1};
+
+// How the IDs of an HFE track are encoded.
+enum class HfeTrackEncoding {
+  kNone,   // no sector (or not an HFE track)
+  kMfm,    // every ID in MFM
+  kFm,     // every ID in FM
+  kMixed,  // both
 };
 
 // Where the walk of an ImageDisk file's track records ended, and why.
@@ -315,7 +413,8 @@ class D88Reader {
   // listing stops at the first header that the file does not hold in full,
   // at a negative offset, after an image whose disk size does not move the
   // offset forward (that image is the last one), or after kMaxImages images.
-  // A raw 2D image (see above) is listed as one image at offset 0.
+  // A raw 2D image or an ImageDisk file (see above) is listed as one image
+  // at offset 0.
   // Returns false, with no file open and no images, when the path cannot be
   // opened or read (a directory, for one); true otherwise, also when no
   // image is listed.
@@ -335,8 +434,8 @@ class D88Reader {
   // stream that reads the file in binary mode, e.g. from fopen or fmemopen;
   // the reader closes it with fclose, also when this call fails) and lists
   // the images it holds exactly as Open lists those of a file named `name`.
-  // The name only decides whether the file is a raw 2D image (see above); a
-  // null name is no name, so the stream is read as a D88 file.  The stream
+  // The name only takes part in picking the format (see above); a null name
+  // is no name, so the stream is read as a D88 file.  The stream
   // is read from its start, through the buffer the caller gave it (Open
   // makes its own file unbuffered, as each read is sized by the reader; a
   // memory stream reads fastest buffered).
@@ -364,8 +463,8 @@ class D88Reader {
   int GetImageOffset(int index) const;
 
   // Makes image `index` (0 to GetImageCount() - 1) current: loads its name,
-  // media type, disk size and track table (for a raw 2D image, the values
-  // given above).  Returns true on success.
+  // media type, disk size and track table (for a raw 2D image and an
+  // ImageDisk file, the values given above).  Returns true on success.
   //
   // With no file open, returns false and changes nothing.  Otherwise the
   // current image is reset first (empty name, media type -1, disk size 0, so
@@ -406,6 +505,19 @@ class D88Reader {
   // above); stop kNone, offsets and track -1, when the current image is of
   // another format or none is current.
   ImageDiskEnd GetImageDiskEnd() const { return image_disk_end_; }
+
+  // The header of the current HFE image; version 0, fields -1, when the
+  // current image is of another format or none is current.
+  HfeHeader GetHfeHeader() const { return hfe_header_; }
+
+  // Where the decoding of the current HFE image stopped (see above); stop
+  // kNone, offset and track -1, for another format or none current.
+  HfeEnd GetHfeEnd() const { return hfe_end_; }
+
+  // The encoding of the IDs on track index `track` of the current HFE
+  // image; kNone for a track without sectors, a track index outside 0 to
+  // kTrackCount - 1, and another format.
+  HfeTrackEncoding GetHfeTrackEncoding(int track) const;
 
   // Sets the first and last sector numbers of every track, as used by
   // ReadSectors to step from one sector to the next.  Not checked.
@@ -504,6 +616,10 @@ class D88Reader {
   int64_t GetTrackEnd(int track);
 
  private:
+  // ReaderInternals (reader_internals.h, not installed) holds the helpers
+  // of the files that define these members; it is the class's one friend.
+  friend struct ReaderInternals;
+
   // A record the walk of a track met, and where its data lies in the file.
   struct IndexedRecord {
     SectorRecord record;
@@ -520,159 +636,52 @@ class D88Reader {
     std::vector<IndexedRecord> records;
   };
 
-  // One walk over the records of a track: the position of the next record,
-  // where its header lies once the walk runs past the indexed records, and
-  // how far to read ahead when bytes must come from the file.
-  struct Walk {
-    int track;
-    int64_t next;
-    int64_t pos;
-    bool done;
-    int64_t ahead;         // bytes worth reading at once; 0: to the track's end
-    int64_t fetched_from;  // where the walk first read the file; -1: not yet
-  };
-
-  // Closes the file, if any, and forgets its bytes: no images, format kNone.
-  void Close();
-  // Forgets every track's records and the bytes read ahead.
-  void ForgetTracks();
-
-  // The member functions are defined by concern: the public operations in
-  // d88_reader.cc, each input format in a file of its own (format_d88.cc,
-  // format_raw2d.cc, format_image_disk.cc), the read-ahead window in
-  // read_ahead.cc, and the
-  // record walk with the track index in track_index.cc.  A further format
-  // adds its file and one case to each switch on ImageFormat.
-
-  // True when a file named `name` of `size` bytes is a raw 2D image.
-  static bool IsRaw2DFile(const char* name, int64_t size);
-  // The fields of the D88 sector header at `header` (kSectorHeaderSize
-  // readable bytes).
-  static SectorRecord DecodeSectorHeader(const uint8_t* header);
-
-  // Per format: the image directory of the file just opened (false when it
-  // cannot be read at all), and the current image's fields (false when the
-  // file no longer holds them).
-  bool ListD88Images();
-  bool ListRaw2DImage();
-  bool ListImageDiskImage();
-  bool SelectD88Image(int index);
-  bool SelectRaw2DImage();
-  bool SelectImageDiskImage();
-  // True when `name` and the first bytes of the file just opened make it an
-  // ImageDisk file.
-  bool IsImageDiskFile(const char* name);
-  // Walks an ImageDisk file's records from `pos` (after the header) to the
-  // end of the file, indexing the track of every record read in full, and
-  // sets the media type and image_disk_end_.
-  void WalkImageDiskRecords(int64_t pos);
-  // The steps of that walk, over one track record (defined with them).  Each
-  // read returns false when the walk ends at it, with image_disk_end_ set:
-  // the record's header at `pos`, its maps, then its sectors into *records
-  // and the data positions of the compressed ones into *filled.
-  struct ImageDiskRecord;
-  bool ReadImageDiskHeader(int64_t pos, ImageDiskRecord* record);
-  bool ReadImageDiskMaps(ImageDiskRecord* record);
-  bool ReadImageDiskSectors(ImageDiskRecord* record,
-                            std::vector<IndexedRecord>* records,
-                            std::vector<int64_t>* filled);
-  // Sets image_disk_end_ for a walk that ends at `record` with `why`, the
-  // byte at fault at `at` and its `value`; returns false.
-  bool StopImageDiskWalk(const ImageDiskRecord& record, ImageDiskStop why,
-                         int64_t at, int value = -1);
-  // Makes *records, of the whole record `record`, its track's index.
-  void IndexImageDiskTrack(const ImageDiskRecord& record,
-                           std::vector<IndexedRecord>* records,
-                           const std::vector<int64_t>& filled);
-  // Reads the whole file of `size` bytes into the window, as far as the
-  // file delivers them.
-  void HoldFile(int64_t size);
-
-  // The track loaders, one per format: each says whether `track` of the current
-  // image can be located and, while `index` is not loaded yet, starts it
-  // (the records it knows, or where the walk of the file begins).
-  bool LoadD88Track(int track, TrackIndex* index);
-  bool LoadRaw2DTrack(int track, TrackIndex* index);
-  bool LoadImageDiskTrack(int track, TrackIndex* index);
-
-  // Starts a walk of track index `track` of the current image.  False when
-  // the track cannot be located.
-  bool BeginWalk(int track, int64_t ahead, Walk* walk);
-  // The next record of the walk, into *record and *data_pos; false, with
-  // both left as they were, when the walk has ended.
-  bool Step(Walk* walk, SectorRecord* record, int64_t* data_pos);
-  // Moves the walk past the kept records it has not met yet, as Step would;
-  // returns how many it passed.
-  int64_t SkipIndexed(Walk* walk);
-  // The first record on `track` with ID (c, h, r, n), by ReadSector's rules,
-  // and its position in the track's walk (when `position` is not null).
-  bool Find(int track, int c, int h, int r, int n, int64_t ahead,
-            IndexedRecord* found, int64_t* position = nullptr);
-  // Appends to *list the `count` sectors of a span from (track, c, h, r, n)
-  // on, each with the position of the record Find finds for it (see
-  // SpanPieces::not_read).
-  void ListNotRead(int track, int c, int h, int r, int n, int64_t count,
-                   std::vector<SpanPiece>* list);
-  // Copies up to `limit` bytes of the data of `found`, a record of `track`,
-  // to `dest`, reading ahead as Fetch does; returns the count the file
-  // delivered.
-  int ReadData(int track, const IndexedRecord& found, uint8_t* dest, int limit,
-               int64_t ahead);
-
-  // Makes the bytes [pos, pos + size) available at Window(pos), reading at
-  // least `ahead` bytes (at most kWindowSize) from `pos` when they are not
-  // all at hand; an `ahead` of 0 reads to the probable end of `track`.
-  // Returns how many of them the file holds (<= size).
-  int Fetch(int64_t pos, int size, int64_t ahead, int track);
-  const uint8_t* Window(int64_t pos) const {
-    return window_.get() + (pos - window_start_);
-  }
-  bool SeekTo(int64_t pos);
-  // The size of the open stream, found at its end; -1 when the stream
-  // cannot tell it.  Where the stream stands afterwards is not known.
-  int64_t StreamSize();
-
-  // The file offset at which the records of `track` probably end: the next
-  // larger track offset of the table, or the image's end.
-  int64_t TrackHintEnd(int track);
-  // Bytes to read ahead from `pos` for a walk to the end of `track`, which
-  // BeginWalk has loaded.
-  int64_t TrackAhead(int track, int64_t pos);
-  // The file offset of the first track start (or image end) at or after
-  // `pos`; -1 when there is none.
-  int64_t TrackStartFrom(int64_t pos);
-  // Fills sorted_offsets_ when it is not filled since SelectImage.
-  void SortOffsets();
-
+  // The open file and its image directory.
   std::FILE* file_;
   int64_t file_size_;  // -1 when not known
   int64_t file_pos_;   // where the stream stands; -1 when not known
+  ImageFormat format_;
   int image_count_;
+  int image_offsets_[kMaxImages];
+
+  // The span rule (SetSectorRange).
   int first_sector_;
   int last_sector_;
-  int image_offsets_[kMaxImages];
-  int disk_size_;
+
+  // The current image: its header's fields, or what its format gives.
+  ImageFormat image_format_;
   int image_base_;
-  int track_offsets_[kTrackCount];
+  int disk_size_;
   int media_type_;
   int write_protect_;
   int table_length_;
-  ImageFormat format_;        // of the file
-  ImageFormat image_format_;  // of the current image
+  int track_offsets_[kTrackCount];
   char image_name_[kImageNameSize + 1];
   std::string image_comment_;
   ImageDiskEnd image_disk_end_ = {ImageDiskStop::kNone, -1, -1, -1, -1};
   // The data positions of the current ImageDisk image's compressed sectors,
   // ascending: each holds one byte that fills the sector.
   std::vector<int64_t> filled_at_;
+  // The current HFE image (format_hfe.cc): its header and where its
+  // decoding stopped, reset by SelectImage; the encoding of each track and
+  // its sectors' data, which the records' data positions index, let go of
+  // with the tracks.
+  HfeHeader hfe_header_ = kNoHfeHeader;
+  HfeEnd hfe_end_ = kNoHfeEnd;
+  HfeTrackEncoding hfe_encodings_[kTrackCount] = {};  // all kNone
+  std::vector<uint8_t> hfe_data_;
 
+  // The track index of the current image.
   TrackIndex tracks_[kTrackCount];
   int64_t indexed_records_;  // held in tracks_, at most kMaxIndexedRecords
   int loaded_tracks_;        // of tracks_
-  // The table's entries in ascending order, for TrackHintEnd; sorted when
+  // The table's entries in ascending order, for the read-ahead; sorted when
   // first needed after SelectImage.
   int32_t sorted_offsets_[kTrackCount];
   bool offsets_sorted_;
+
+  // The read-ahead window: the file's bytes [window_start_,
+  // window_start_ + window_length_).
   std::unique_ptr<uint8_t[]> window_;
   int64_t window_capacity_;
   int64_t window_start_;

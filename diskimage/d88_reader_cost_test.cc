@@ -200,6 +200,38 @@ TEST(ImageDiskCostTest, ACutReadsTheFileOnce) {
   }
 }
 
+// A raw 2D image's tracks start every 4096 bytes: a lookup reads ahead on to
+// the start of the first track at least 128 KiB on, or, near the image's
+// end, to that end.
+TEST(Raw2DCostTest, ALookupReadsOnToATrackStart) {
+  struct Case {
+    const char* what;
+    int track, r;
+    size_t first, end;  // the bytes read: [first, end)
+  };
+  const Case cases[] = {
+      {"from R2 of track 0 to track 33", 0, 2, 256, 135168},
+      {"from track 1 to track 33", 1, 1, 4096, 135168},
+      {"from track 50 to the end", 50, 1, 204800, 327680},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    CountingFile file;
+    file.bytes = ImageBuilder::Standard2D(3).BuildRaw2D();
+    D88Reader reader;
+    ASSERT_TRUE(reader.OpenStream(file.Open(), "disk.2d"));
+    ASSERT_TRUE(reader.SelectImage(0));
+    file.Reset();
+    uint8_t sector[256];
+    ASSERT_EQ(reader.ReadSector(row.track, row.track / 2, row.track % 2, row.r,
+                                1, sector, 256),
+              256);
+    EXPECT_EQ(file.BytesRead(), row.end - row.first);
+    EXPECT_EQ(file.times_read[row.first], 1);
+    EXPECT_EQ(file.times_read[row.end - 1], 1);
+  }
+}
+
 // Read calls the process made so far, from Linux's /proc/self/io; -1 where
 // it cannot be read.  Reading it costs one read call, counted by the next.
 long ReadCallsSoFar() {

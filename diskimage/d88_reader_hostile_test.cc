@@ -16,8 +16,8 @@ namespace {
 using d88test::ImageBuilder;
 using diskimage::D88Reader;
 
-constexpr size_t kDiskSizeAt = 28;
-constexpr size_t kTrackTableAt = 32;
+using d88test::kDiskSizeAt;
+using d88test::kTrackTableAt;
 
 class ReaderHostileTest : public ::testing::Test {
  protected:

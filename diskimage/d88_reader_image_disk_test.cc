@@ -162,6 +162,23 @@ TEST_F(ImageDiskReaderTest, RecordsReadAsTheirFieldsSay) {
   }
 }
 
+TEST_F(ImageDiskReaderTest, ATrackEndsWhereItsRecordDoes) {
+  // One record: track index 0, MFM at 250 kbps, two 256-byte sectors, the
+  // last compressed, so that its data in the file is one byte, not 256.
+  std::string bytes = std::string(kSignatureLine) + "\x1A";
+  bytes += std::string("\x05\x00\x00\x02\x01", 5);  // mode 5, C0, H0
+  bytes += std::string("\x01\x02", 2);              // R map
+  bytes += '\x01' + std::string(256, '\x11');       // R1: normal
+  bytes += std::string("\x02\x22", 2);              // R2: compressed
+  D88Reader reader;
+  ASSERT_TRUE(reader.Open(Write("end.imd", bytes).c_str()));
+  ASSERT_TRUE(reader.SelectImage(0));
+  int64_t end = 0;
+  ASSERT_EQ(reader.ListTrack(0, nullptr, 0, &end), 2);
+  EXPECT_EQ(end, static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(reader.GetTrackEnd(0), static_cast<int64_t>(bytes.size()));
+}
+
 TEST_F(ImageDiskReaderTest, ReadsAsItsD88Twin) {
   // Every sector type, both maps, FM and MFM tracks, compressed sectors,
   // and tracks missing between others.

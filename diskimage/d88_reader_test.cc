@@ -739,6 +739,50 @@ TEST_F(ReaderSpanTest, SpanStopsAtThePieceThatCannotBeReadInFull) {
   }
 }
 
+// The sectors a span did not read are listed up to its length, but not
+// past a sector that no record can match.  Each row's span starts at a
+// sector that is absent, so that nothing is read.
+TEST_F(ReaderSpanTest, NotReadStopsWhereNoRecordCanMatch) {
+  ImageBuilder image = ImageBuilder::Standard2D(1);
+  image.SetTrack(163, d88test::RegularTrack(1, 163, 4, 1));  // R 1-4
+  image.Track(163).erase(image.Track(163).begin() + 2);      // no R3
+  D88Reader reader;
+  ASSERT_TRUE(reader.Open(Write(image.Build()).c_str()));
+  ASSERT_TRUE(reader.SelectImage(0));
+
+  struct Case {
+    const char* label;
+    int first_r, last_r;
+    int track, r;
+    std::string not_read;  // "TRACK RR:RECORD", "-" for no record
+  };
+  const std::vector<Case> cases = {
+      {"the last track index", 1, 4, 163, 3, "163 R3:- 163 R4:2"},
+      {"from R 0", 0, 2, 0, 0, "0 R0:- 0 R1:0 0 R2:1 1 R0:-"},
+      {"up to R 255", 1, 16, 0, 254, "0 R254:- 0 R255:-"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    reader.SetSectorRange(test.first_r, test.last_r);
+    std::string dest = Untouched(4 * 256);
+    diskimage::SpanReport report;
+    diskimage::SpanPieces pieces;
+    EXPECT_EQ(
+        reader.ReadSectors(test.track, test.track / 2, test.track % 2, test.r,
+                           1, Bytes(&dest), 4 * 256, &report, &pieces),
+        0);
+    EXPECT_TRUE(pieces.read.empty());
+    std::string listed;
+    for (const diskimage::SpanPiece& piece : pieces.not_read) {
+      listed += (listed.empty() ? "" : " ") + std::to_string(piece.track) +
+                " R" + std::to_string(piece.r) + ":" +
+                (piece.record < 0 ? "-" : std::to_string(piece.record));
+      EXPECT_EQ(piece.bytes, 0);
+    }
+    EXPECT_EQ(listed, test.not_read);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // GetSectorIds.
 

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The D88 format: the image directory of a D88 file, the fields of an image
-// header, where a track starts, and the fields of a sector header.
+// header, where a track starts, the fields of a sector header, and its
+// description.
 #include <cstdint>
 #include <cstring>
 
 #include "diskimage/d88_reader.h"
+#include "diskimage/image_formats.h"
+#include "diskimage/reader_internals.h"
 
 namespace diskimage {
 
@@ -30,7 +33,7 @@ constexpr int kDataLengthOffset = 14;
 
 }  // namespace
 
-SectorRecord D88Reader::DecodeSectorHeader(const uint8_t* header) {
+SectorRecord ReaderInternals::DecodeSectorHeader(const uint8_t* header) {
   SectorRecord record;
   record.c = header[kIdCOffset];
   record.h = header[kIdHOffset];
@@ -44,19 +47,20 @@ SectorRecord D88Reader::DecodeSectorHeader(const uint8_t* header) {
   return record;
 }
 
-bool D88Reader::ListD88Images() {
+bool ReaderInternals::ListD88Images(D88Reader* reader) {
   uint32_t running = 0;  // sums of disk sizes wrap around in 32 bits
-  while (image_count_ < kMaxImages) {
+  while (reader->image_count_ < kMaxImages) {
     const int32_t offset = ToSigned32(running);
     if (offset < 0) break;
-    image_offsets_[image_count_] = offset;
-    const int got = Fetch(offset, kHeaderSize, kHeaderSize, -1);
+    reader->image_offsets_[reader->image_count_] = offset;
+    const int got = Fetch(reader, offset, kHeaderSize, kHeaderSize, -1);
     // fopen accepts a directory on some systems; the first read then fails
     // with an error rather than at the end of the file.
-    if (offset == 0 && got < kHeaderSize && std::ferror(file_)) return false;
+    if (offset == 0 && got < kHeaderSize && std::ferror(reader->file_))
+      return false;
     if (got < kHeaderSize) break;
-    ++image_count_;
-    running += GetLe32(Window(offset) + kDiskSizeOffset);
+    ++reader->image_count_;
+    running += GetLe32(Window(reader, offset) + kDiskSizeOffset);
     // A disk size that does not move forward would list this image again
     // and again; it is the last one.
     if (ToSigned32(running) <= offset) break;
@@ -64,46 +68,81 @@ bool D88Reader::ListD88Images() {
   return true;
 }
 
-bool D88Reader::SelectD88Image(int index) {
-  const int32_t base = image_offsets_[index];
-  if (Fetch(base, kHeaderSize, kHeaderSize, -1) < kHeaderSize) return false;
-  const uint8_t* header = Window(base);
-  image_format_ = ImageFormat::kD88;
-  image_base_ = base;
+bool ReaderInternals::SelectD88Image(D88Reader* reader, int index) {
+  const int32_t base = reader->image_offsets_[index];
+  if (Fetch(reader, base, kHeaderSize, kHeaderSize, -1) < kHeaderSize)
+    return false;
+  const uint8_t* header = Window(reader, base);
+  reader->image_format_ = ImageFormat::kD88;
+  reader->image_base_ = base;
   for (int i = 0; i < kTrackCount; ++i) {
-    track_offsets_[i] = ToSigned32(GetLe32(header + kTrackTableOffset + 4 * i));
+    reader->track_offsets_[i] =
+        ToSigned32(GetLe32(header + kTrackTableOffset + 4 * i));
   }
   // A first track that starts inside the usual table cuts the table short.
-  table_length_ = kTrackCount;
-  if (track_offsets_[0] > 0 && track_offsets_[0] < kHeaderSize) {
-    const int entries = (track_offsets_[0] - kTrackTableOffset) / 4;
-    table_length_ = entries > 0 ? entries : 0;
+  reader->table_length_ = kTrackCount;
+  if (reader->track_offsets_[0] > 0 &&
+      reader->track_offsets_[0] < kHeaderSize) {
+    const int entries = (reader->track_offsets_[0] - kTrackTableOffset) / 4;
+    reader->table_length_ = entries > 0 ? entries : 0;
   }
-  for (int i = table_length_; i < kTrackCount; ++i) track_offsets_[i] = 0;
-  media_type_ = header[kMediaTypeOffset];
-  write_protect_ = header[kWriteProtectOffset];
-  disk_size_ = ToSigned32(GetLe32(header + kDiskSizeOffset));
+  for (int i = reader->table_length_; i < kTrackCount; ++i)
+    reader->track_offsets_[i] = 0;
+  reader->media_type_ = header[kMediaTypeOffset];
+  reader->write_protect_ = header[kWriteProtectOffset];
+  reader->disk_size_ = ToSigned32(GetLe32(header + kDiskSizeOffset));
   int length = 0;
   while (length < kImageNameSize && header[kNameOffset + length] != 0) {
     ++length;
   }
-  std::memcpy(image_name_, header + kNameOffset, length);
-  std::memset(image_name_ + length, 0, kImageNameSize - length);
+  std::memcpy(reader->image_name_, header + kNameOffset, length);
+  std::memset(reader->image_name_ + length, 0, kImageNameSize - length);
   return true;
 }
 
-bool D88Reader::LoadD88Track(int track, TrackIndex* index) {
-  const int32_t offset = track_offsets_[track];
+bool ReaderInternals::LoadD88Track(D88Reader* reader, int track) {
+  TrackIndex* index = &reader->tracks_[track];
+  const int32_t offset = reader->track_offsets_[track];
   // An offset equal to the disk size is accepted: it names the first byte
   // after the image.
-  if (offset <= 0 || offset > disk_size_) return false;
-  if (image_base_ > INT32_MAX - offset) return false;
+  if (offset <= 0 || offset > reader->disk_size_) return false;
+  if (reader->image_base_ > INT32_MAX - offset) return false;
   if (!index->loaded) {
     // The records are walked from the file as they are asked for (Step).
-    index->resume = static_cast<int64_t>(image_base_) + offset;
+    index->resume = static_cast<int64_t>(reader->image_base_) + offset;
     index->hint_end = -1;  // worked out when a read needs it
   }
   return true;
 }
+
+namespace {
+
+// The endings the usual writers give D88 files, for each machine's disks.
+const char* const kD88Endings[] = {".d88", ".d77", ".d68", ".88d",
+                                   ".98d", ".1dd", nullptr};
+
+const FormatLoaders kD88Loaders = {
+    ReaderInternals::ListD88Images,
+    ReaderInternals::SelectD88Image,
+    ReaderInternals::LoadD88Track,
+    ReaderInternals::TableTrackStartFrom,
+    nullptr,  // the sectors' data lie in the file
+    false,    // a track ends after its last record
+};
+
+}  // namespace
+
+// Every file no other format picks.
+extern const FormatDescription kD88Format = {
+    ImageFormat::kD88,
+    "D88",
+    "a D88 file",
+    kD88Endings,
+    nullptr,       // picked by no name ending
+    -1,            // no size
+    nullptr,       // nor first bytes
+    {0, 0, 0, 0},  // each image has its own geometry
+    &kD88Loaders,
+};
 
 }  // namespace diskimage

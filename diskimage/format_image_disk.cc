@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The ImageDisk input format: how a file is told to be one, its header text,
-// and the one walk over its track records that indexes every track.
+// The ImageDisk input format: its header text, the one walk over its track
+// records that indexes every track, and its description.
 
 #include <algorithm>
 #include <cstring>
 
 #include "diskimage/d88_reader.h"
+#include "diskimage/image_formats.h"
+#include "diskimage/reader_internals.h"
 
 namespace diskimage {
 
 namespace {
 
-// The signature that starts the header text (kImageDiskSignature), and the
-// byte that ends it.
-constexpr int kSignatureSize = sizeof kImageDiskSignature - 1;
+// The byte that ends the header text.
 constexpr uint8_t kHeaderEnd = 0x1A;
 
 // Track record header fields.
@@ -62,81 +62,79 @@ int MediaTypeWith(int media_type, uint8_t mode, int count, int cylinder) {
 
 }  // namespace
 
-bool D88Reader::IsImageDiskFile(const char* name) {
-  if (!HasNameEnding(name, kImageDiskNameEnding)) return false;
-  return Fetch(0, kSignatureSize, kSignatureSize, -1) == kSignatureSize &&
-         std::memcmp(Window(0), kImageDiskSignature, kSignatureSize) == 0;
-}
-
-bool D88Reader::ListImageDiskImage() {
-  image_offsets_[0] = 0;
-  image_count_ = 1;
+bool ReaderInternals::ListImageDiskImage(D88Reader* reader) {
+  reader->image_offsets_[0] = 0;
+  reader->image_count_ = 1;
   return true;
 }
 
-void D88Reader::HoldFile(int64_t size) {
-  if (window_capacity_ < size) {
-    window_.reset(new uint8_t[static_cast<size_t>(size)]);
-    window_capacity_ = size;
+void ReaderInternals::HoldFile(D88Reader* reader, int64_t size) {
+  if (reader->window_capacity_ < size) {
+    reader->window_.reset(new uint8_t[static_cast<size_t>(size)]);
+    reader->window_capacity_ = size;
   }
-  window_start_ = 0;
-  window_length_ = 0;
+  reader->window_start_ = 0;
+  reader->window_length_ = 0;
   // Nothing past the file is ever asked for; a file that has shrunk since
   // its size was taken shows as a walk cut short.
-  window_at_end_ = true;
-  if (!SeekTo(0)) return;
-  const size_t got =
-      std::fread(window_.get(), 1, static_cast<size_t>(size), file_);
-  window_length_ = static_cast<int64_t>(got);
-  file_pos_ = got == static_cast<size_t>(size) ? size : -1;
+  reader->window_at_end_ = true;
+  if (!SeekTo(reader, 0)) return;
+  const size_t got = std::fread(reader->window_.get(), 1,
+                                static_cast<size_t>(size), reader->file_);
+  reader->window_length_ = static_cast<int64_t>(got);
+  reader->file_pos_ = got == static_cast<size_t>(size) ? size : -1;
 }
 
-bool D88Reader::SelectImageDiskImage() {
-  image_format_ = ImageFormat::kImageDisk;
-  image_base_ = 0;
-  for (int& offset : track_offsets_) offset = 0;
-  table_length_ = kTrackCount;
-  write_protect_ = 0;
-  std::memset(image_name_, 0, sizeof(image_name_));
-
-  // The file is read anew: its size, and the whole of it when it is small.
-  const int64_t size = StreamSize();
-  if (size >= 0 && size <= kImageDiskHoldSize) HoldFile(size);
-  disk_size_ =
-      size < 0 ? 0 : static_cast<int>(std::min<int64_t>(size, INT32_MAX));
-
+int64_t ReaderInternals::ReadImageDiskComment(D88Reader* reader, int64_t* end) {
   // The header text runs to the first 0x1A.
   int64_t pos = 0;
-  int64_t records_at = -1;
   for (;;) {
-    const int got = Fetch(pos, static_cast<int>(kWalkAhead), kWalkAhead, -1);
+    const int got =
+        Fetch(reader, pos, static_cast<int>(kWalkAhead), kWalkAhead, -1);
     if (got <= 0) break;
-    const uint8_t* bytes = Window(pos);
-    const void* end = std::memchr(bytes, kHeaderEnd, static_cast<size_t>(got));
+    const uint8_t* bytes = Window(reader, pos);
+    const void* stop = std::memchr(bytes, kHeaderEnd, static_cast<size_t>(got));
     const int64_t text =
-        end == nullptr ? got : static_cast<const uint8_t*>(end) - bytes;
+        stop == nullptr ? got : static_cast<const uint8_t*>(stop) - bytes;
     const int64_t room =
-        kMaxCommentSize - static_cast<int64_t>(image_comment_.size());
-    image_comment_.append(reinterpret_cast<const char*>(bytes),
-                          static_cast<size_t>(std::min(text, room)));
-    if (end != nullptr) {
-      records_at = pos + text + 1;
-      break;
-    }
+        kMaxCommentSize - static_cast<int64_t>(reader->image_comment_.size());
+    reader->image_comment_.append(reinterpret_cast<const char*>(bytes),
+                                  static_cast<size_t>(std::min(text, room)));
+    if (stop != nullptr) return pos + text + 1;
     pos += got;
   }
-  media_type_ = kMedia2D;
+  *end = pos;
+  return -1;
+}
+
+bool ReaderInternals::SelectImageDiskImage(D88Reader* reader, int) {
+  reader->image_format_ = ImageFormat::kImageDisk;
+  reader->image_base_ = 0;
+  for (int& offset : reader->track_offsets_) offset = 0;
+  reader->table_length_ = kTrackCount;
+  reader->write_protect_ = 0;
+  std::memset(reader->image_name_, 0, sizeof(reader->image_name_));
+
+  // The file is read anew: its size, and the whole of it when it is small.
+  const int64_t size = StreamSize(reader);
+  if (size >= 0 && size <= kImageDiskHoldSize) HoldFile(reader, size);
+  reader->disk_size_ =
+      size < 0 ? 0 : static_cast<int>(std::min<int64_t>(size, INT32_MAX));
+
+  int64_t end = 0;
+  const int64_t records_at = ReadImageDiskComment(reader, &end);
+  reader->media_type_ = kMedia2D;
   if (records_at < 0) {
-    image_disk_end_ = {ImageDiskStop::kNoHeaderEnd, pos, pos, -1, -1};
+    reader->image_disk_end_ = {ImageDiskStop::kNoHeaderEnd, end, end, -1, -1};
   } else {
-    WalkImageDiskRecords(records_at);
+    WalkImageDiskRecords(reader, records_at);
   }
   return true;
 }
 
 // A track record as the walk reads it: where it starts, its header's
 // fields, its maps, and the byte after the part read so far.
-struct D88Reader::ImageDiskRecord {
+struct ImageDiskRecord {
   int64_t pos;
   int64_t next;
   uint8_t mode;
@@ -152,35 +150,38 @@ struct D88Reader::ImageDiskRecord {
   uint8_t h_map[256];
 };
 
-void D88Reader::WalkImageDiskRecords(int64_t pos) {
+void ReaderInternals::WalkImageDiskRecords(D88Reader* reader, int64_t pos) {
   std::vector<IndexedRecord> records;
   std::vector<int64_t> filled;
   ImageDiskRecord record{};
   record.next = pos;
-  while (ReadImageDiskHeader(record.next, &record) &&
-         ReadImageDiskMaps(&record) &&
-         ReadImageDiskSectors(&record, &records, &filled)) {
-    IndexImageDiskTrack(record, &records, filled);
-    media_type_ =
-        MediaTypeWith(media_type_, record.mode, record.count, record.cylinder);
+  while (ReadImageDiskHeader(reader, record.next, &record) &&
+         ReadImageDiskMaps(reader, &record) &&
+         ReadImageDiskSectors(reader, &record, &records, &filled)) {
+    IndexImageDiskTrack(reader, record, &records, filled);
+    reader->media_type_ = MediaTypeWith(reader->media_type_, record.mode,
+                                        record.count, record.cylinder);
   }
 }
 
-bool D88Reader::StopImageDiskWalk(const ImageDiskRecord& record,
-                                  ImageDiskStop why, int64_t at, int value) {
-  image_disk_end_ = {why, record.pos, at, record.track, value};
+bool ReaderInternals::StopImageDiskWalk(D88Reader* reader,
+                                        const ImageDiskRecord& record,
+                                        ImageDiskStop why, int64_t at,
+                                        int value) {
+  reader->image_disk_end_ = {why, record.pos, at, record.track, value};
   return false;
 }
 
-bool D88Reader::ReadImageDiskHeader(int64_t pos, ImageDiskRecord* record) {
+bool ReaderInternals::ReadImageDiskHeader(D88Reader* reader, int64_t pos,
+                                          ImageDiskRecord* record) {
   record->pos = pos;
   record->track = -1;
-  const int got = Fetch(pos, kRecordHeaderSize, kWalkAhead, -1);
+  const int got = Fetch(reader, pos, kRecordHeaderSize, kWalkAhead, -1);
   if (got == 0) {
-    return StopImageDiskWalk(*record, ImageDiskStop::kEndOfFile, pos);
+    return StopImageDiskWalk(reader, *record, ImageDiskStop::kEndOfFile, pos);
   }
   uint8_t header[kRecordHeaderSize];
-  std::memcpy(header, Window(pos), static_cast<size_t>(got));
+  std::memcpy(header, Window(reader, pos), static_cast<size_t>(got));
   // The faults in the order of their bytes; the track index is named
   // wherever the file holds it.
   if (got > kHeadOffset) {
@@ -190,28 +191,30 @@ bool D88Reader::ReadImageDiskHeader(int64_t pos, ImageDiskRecord* record) {
   }
   record->mode = header[kModeOffset];
   if (record->mode > kMaxMode) {
-    return StopImageDiskWalk(*record, ImageDiskStop::kUnknownMode, pos,
+    return StopImageDiskWalk(reader, *record, ImageDiskStop::kUnknownMode, pos,
                              record->mode);
   }
   if (got <= kHeadOffset) {
-    return StopImageDiskWalk(*record, ImageDiskStop::kCutShort, pos + got);
+    return StopImageDiskWalk(reader, *record, ImageDiskStop::kCutShort,
+                             pos + got);
   }
   if (record->track >= kTrackCount) {
-    return StopImageDiskWalk(*record, ImageDiskStop::kTrackOutOfRange,
+    return StopImageDiskWalk(reader, *record, ImageDiskStop::kTrackOutOfRange,
                              pos + kCylinderOffset);
   }
   // SelectImage forgot every track: a loaded one was listed before.
-  if (tracks_[record->track].loaded) {
-    return StopImageDiskWalk(*record, ImageDiskStop::kRepeatedTrack,
+  if (reader->tracks_[record->track].loaded) {
+    return StopImageDiskWalk(reader, *record, ImageDiskStop::kRepeatedTrack,
                              pos + kCylinderOffset);
   }
   if (got < kRecordHeaderSize) {
-    return StopImageDiskWalk(*record, ImageDiskStop::kCutShort, pos + got);
+    return StopImageDiskWalk(reader, *record, ImageDiskStop::kCutShort,
+                             pos + got);
   }
   record->count = header[kCountOffset];
   record->size_code = header[kSizeCodeOffset];
   if (record->size_code > kMaxSizeCode) {
-    return StopImageDiskWalk(*record, ImageDiskStop::kUnknownSizeCode,
+    return StopImageDiskWalk(reader, *record, ImageDiskStop::kUnknownSizeCode,
                              pos + kSizeCodeOffset, record->size_code);
   }
   record->has_c_map = (record->head & kHasCylinderMap) != 0;
@@ -220,7 +223,8 @@ bool D88Reader::ReadImageDiskHeader(int64_t pos, ImageDiskRecord* record) {
   return true;
 }
 
-bool D88Reader::ReadImageDiskMaps(ImageDiskRecord* record) {
+bool ReaderInternals::ReadImageDiskMaps(D88Reader* reader,
+                                        ImageDiskRecord* record) {
   // The maps, each `count` bytes, in this order.
   uint8_t* const maps[3] = {record->r_map,
                             record->has_c_map ? record->c_map : nullptr,
@@ -229,93 +233,155 @@ bool D88Reader::ReadImageDiskMaps(ImageDiskRecord* record) {
   for (uint8_t* map : maps) {
     if (map == nullptr || count == 0) continue;
     const int64_t at = record->next;
-    const int got = Fetch(at, count, kWalkAhead, -1);
+    const int got = Fetch(reader, at, count, kWalkAhead, -1);
     if (got < count) {
-      return StopImageDiskWalk(*record, ImageDiskStop::kCutShort, at + got);
+      return StopImageDiskWalk(reader, *record, ImageDiskStop::kCutShort,
+                               at + got);
     }
-    std::memcpy(map, Window(at), static_cast<size_t>(count));
+    std::memcpy(map, Window(reader, at), static_cast<size_t>(count));
     record->next = at + count;
   }
   return true;
 }
 
-bool D88Reader::ReadImageDiskSectors(ImageDiskRecord* record,
-                                     std::vector<IndexedRecord>* records,
-                                     std::vector<int64_t>* filled) {
+namespace {
+
+// The fields of a track record that each of its sectors takes, copied out
+// of the record: a field of it would be read again from memory after every
+// Fetch.
+struct SectorFields {
+  int count;
+  uint8_t mode;
+  uint8_t size_code;
+  uint8_t c;  // the cylinder
+  uint8_t h;  // the physical head
+  const uint8_t* r_map;
+  const uint8_t* c_map;  // null when the record has none
+  const uint8_t* h_map;  // null when the record has none
+};
+
+SectorFields FieldsOf(const ImageDiskRecord& track) {
+  return {track.count,
+          track.mode,
+          track.size_code,
+          static_cast<uint8_t>(track.cylinder),
+          static_cast<uint8_t>(track.head & kPhysicalHead),
+          track.r_map,
+          track.has_c_map ? track.c_map : nullptr,
+          track.has_h_map ? track.h_map : nullptr};
+}
+
+// Sector `i` of a track with `fields`, of sector type `type` (0 to
+// kMaxSectorType), its data at `data_pos`.
+ReaderInternals::IndexedRecord SectorOf(const SectorFields& fields, int i,
+                                        uint8_t type, int64_t data_pos) {
+  ReaderInternals::IndexedRecord indexed;
+  SectorRecord& sector = indexed.record;
+  sector.c = fields.c_map != nullptr ? fields.c_map[i] : fields.c;
+  sector.h = fields.h_map != nullptr ? fields.h_map[i] : fields.h;
+  sector.r = fields.r_map[i];
+  sector.n = fields.size_code;
+  sector.sector_count = fields.count;
+  sector.density = fields.mode <= kLastFmMode ? kDensityFm : 0;
+  sector.deleted = IsDeletedType(type) ? kDeletedMark : 0;
+  sector.status = type == kTypeNoData ? kStatusNoDataMark
+                  : IsErrorType(type) ? kStatusDataCrcError
+                                      : 0;
+  sector.data_length = type == kTypeNoData ? 0 : 128 << fields.size_code;
+  indexed.data_pos = data_pos;
+  return indexed;
+}
+
+}  // namespace
+
+bool ReaderInternals::ReadImageDiskSectors(D88Reader* reader,
+                                           ImageDiskRecord* record,
+                                           std::vector<IndexedRecord>* records,
+                                           std::vector<int64_t>* filled) {
   // The sectors; the track is indexed only once its record is whole.  The
   // maps the file holds bound `count`.
-  // The fields the loop uses, copied out of *record: a field of it would be
-  // read again from memory after every Fetch.
   const ImageDiskRecord& track = *record;
-  const int count = track.count;
-  const uint8_t mode = track.mode;
-  const uint8_t size_code = track.size_code;
-  const uint8_t c = static_cast<uint8_t>(track.cylinder);
-  const uint8_t h = static_cast<uint8_t>(track.head & kPhysicalHead);
-  const uint8_t* const c_map = track.has_c_map ? track.c_map : nullptr;
-  const uint8_t* const h_map = track.has_h_map ? track.h_map : nullptr;
+  const SectorFields fields = FieldsOf(track);
   records->clear();
   filled->clear();
-  records->reserve(static_cast<size_t>(count));
-  const int size = 128 << size_code;
+  records->reserve(static_cast<size_t>(fields.count));
+  const int size = 128 << fields.size_code;
   int64_t at = track.next;
-  for (int i = 0; i < count; ++i) {
-    if (Fetch(at, 1, kWalkAhead, -1) < 1) {
-      return StopImageDiskWalk(track, ImageDiskStop::kCutShort, at);
+  for (int i = 0; i < fields.count; ++i) {
+    if (Fetch(reader, at, 1, kWalkAhead, -1) < 1) {
+      return StopImageDiskWalk(reader, track, ImageDiskStop::kCutShort, at);
     }
-    const uint8_t type = *Window(at);
+    const uint8_t type = *Window(reader, at);
     if (type > kMaxSectorType) {
-      return StopImageDiskWalk(track, ImageDiskStop::kUnknownSectorType, at,
-                               type);
+      return StopImageDiskWalk(reader, track, ImageDiskStop::kUnknownSectorType,
+                               at, type);
     }
     const int data = type == kTypeNoData      ? 0
                      : IsCompressedType(type) ? 1
                                               : size;
     // The data must be in the file; with a file held whole this reads
     // nothing, otherwise it reads on as the walk goes.
-    const int got = data == 0 ? 0 : Fetch(at + 1, data, kWalkAhead, -1);
+    const int got = data == 0 ? 0 : Fetch(reader, at + 1, data, kWalkAhead, -1);
     if (got < data) {
-      return StopImageDiskWalk(track, ImageDiskStop::kCutShort, at + 1 + got);
+      return StopImageDiskWalk(reader, track, ImageDiskStop::kCutShort,
+                               at + 1 + got);
     }
-    IndexedRecord indexed;
-    SectorRecord& sector = indexed.record;
-    sector.c = c_map != nullptr ? c_map[i] : c;
-    sector.h = h_map != nullptr ? h_map[i] : h;
-    sector.r = track.r_map[i];
-    sector.n = size_code;
-    sector.sector_count = count;
-    sector.density = mode <= kLastFmMode ? kDensityFm : 0;
-    sector.deleted = IsDeletedType(type) ? kDeletedMark : 0;
-    sector.status = type == kTypeNoData ? kStatusNoDataMark
-                    : IsErrorType(type) ? kStatusDataCrcError
-                                        : 0;
-    sector.data_length = type == kTypeNoData ? 0 : size;
-    indexed.data_pos = at + 1;
-    if (IsCompressedType(type)) filled->push_back(indexed.data_pos);
-    records->push_back(indexed);
+    if (IsCompressedType(type)) filled->push_back(at + 1);
+    records->push_back(SectorOf(fields, i, type, at + 1));
     at += 1 + data;
   }
   record->next = at;
   return true;
 }
 
-void D88Reader::IndexImageDiskTrack(const ImageDiskRecord& record,
-                                    std::vector<IndexedRecord>* records,
-                                    const std::vector<int64_t>& filled) {
-  TrackIndex& index = tracks_[record.track];
+void ReaderInternals::IndexImageDiskTrack(D88Reader* reader,
+                                          const ImageDiskRecord& record,
+                                          std::vector<IndexedRecord>* records,
+                                          const std::vector<int64_t>& filled) {
+  TrackIndex& index = reader->tracks_[record.track];
   index.records.swap(*records);
   index.loaded = true;
   index.ended = true;
   index.resume = record.next;
   index.hint_end = record.next;
-  indexed_records_ += record.count;
-  ++loaded_tracks_;
-  filled_at_.insert(filled_at_.end(), filled.begin(), filled.end());
+  reader->indexed_records_ += record.count;
+  ++reader->loaded_tracks_;
+  reader->filled_at_.insert(reader->filled_at_.end(), filled.begin(),
+                            filled.end());
 }
 
-bool D88Reader::LoadImageDiskTrack(int, TrackIndex* index) {
+bool ReaderInternals::LoadImageDiskTrack(D88Reader* reader, int track) {
   // SelectImage indexed every track the file holds in full.
-  return index->loaded;
+  return reader->tracks_[track].loaded;
 }
+
+namespace {
+
+const char* const kImageDiskEndings[] = {".imd", nullptr};
+const char* const kImageDiskSignatures[] = {"IMD ", nullptr};
+
+const FormatLoaders kImageDiskLoaders = {
+    ReaderInternals::ListImageDiskImage,
+    ReaderInternals::SelectImageDiskImage,
+    ReaderInternals::LoadImageDiskTrack,
+    ReaderInternals::TableTrackStartFrom,
+    nullptr,  // the sectors' data lie in the file
+    true,     // a track ends where its record does
+};
+
+}  // namespace
+
+// A file named ".imd" whose header text starts with the signature.
+extern const FormatDescription kImageDiskFormat = {
+    ImageFormat::kImageDisk,
+    "ImageDisk",
+    "an ImageDisk file",
+    kImageDiskEndings,
+    ".imd",
+    -1,  // any size
+    kImageDiskSignatures,
+    {0, 0, 0, 0},  // each track record gives its own
+    &kImageDiskLoaders,
+};
 
 }  // namespace diskimage

@@ -33,7 +33,9 @@
 
 #include "d88info/d88info.h"
 #include "diskimage/d88_reader.h"
+#include "diskimage/image_formats.h"
 #include "fuzz/d88_model.h"
+#include "fuzz/hfe_check.h"
 #include "fuzz/reader_check.h"
 #include "fuzz/x1_model.h"
 #include "tool/d88cut.h"
@@ -437,9 +439,9 @@ void CheckInfoJson(const std::string& path, size_t size,
   const nlohmann::json& file = files[0];
   CHECK(file.value("opened", false));
   CHECK(Int(file, "size") == static_cast<int64_t>(size));
-  static const char* const kFormatNames[] = {"D88", "raw 2D", "ImageDisk"};
+  // The model lists its formats in the reader's order.
   CHECK(file.value("format", "") ==
-        kFormatNames[static_cast<int>(model.GetFormat())]);
+        diskimage::FormatAt(static_cast<int>(model.GetFormat())).name);
   CHECK(Int(file, "image_count") == model.ImageCount());
   const nlohmann::json& list = file["images"];
   CHECK(list.is_array() &&
@@ -520,6 +522,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         return opened.Open(path.c_str());
       },
       0);
+  // The model the commands are checked against knows no HFE.
+  if (d88fuzz::IsHfeInput(path, data, size)) {
+    unlink(path.c_str());
+    return 0;
+  }
   CheckCut(path, data, size);
   CheckFiles(path, data, size);
   CheckInfo(path, data, size);

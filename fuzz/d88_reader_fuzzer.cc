@@ -13,6 +13,7 @@
 #include <string>
 
 #include "diskimage/d88_reader.h"
+#include "fuzz/hfe_check.h"
 #include "fuzz/reader_check.h"
 #include "fuzz/x1_check.h"
 
@@ -50,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   };
   d88fuzz::CheckReader(reader, input.data, input.size, input.name, open,
                        kPickedTracks);
+  // The Hu-BASIC model reads sectors through the model of D88, which knows
+  // no HFE.
+  if (d88fuzz::IsHfeInput(input.name, input.data, input.size)) return 0;
   d88fuzz::CheckHuBasicWalk(reader, input.data, input.size, input.name, open);
   return 0;
 }

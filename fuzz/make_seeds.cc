@@ -4,13 +4,15 @@
 // cut pass, several images in one file, headers with odd sizes and offsets,
 // odd sector records, records with error statuses and flags, a 160-entry
 // track table, raw 2D images, ImageDisk files (every sector type, both maps,
-// hostile records), X1 boot disks with Hu-BASIC file systems whole and
+// hostile records), HFE files (v1, v3 with opcodes, FM, damaged fields, cut
+// short), X1 boot disks with Hu-BASIC file systems whole and
 // damaged, and files cut short.  Everything comes from the test builder.
 //
 // The targets name an input by its last byte (d88fuzz::MakeInput): 4 reads
 // it as "in.2d", 5 pads or cuts it to a raw 2D image "IN.2D", 6 likewise to
 // "in.2d.d88" (a D88 file by its name), 7 reads it as "in.imd", 8 puts an
-// ImageDisk header text before it ("IN.IMD"), 0 reads it as "in.d88".
+// ImageDisk header text before it ("IN.IMD"), 9 reads it as "in.hfe", 10
+// puts an HFE signature before it ("IN.HFE"), 0 reads it as "in.d88".
 
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "testutil/d88_builder.h"
+#include "testutil/hfe_builder.h"
 #include "testutil/imd_builder.h"
 #include "testutil/x1_builder.h"
 
@@ -28,9 +31,9 @@ using d88test::ImageBuilder;
 using d88test::PutLe32;
 using d88test::Sector;
 
-constexpr size_t kHeader = 688;
-constexpr size_t kDiskSizeAt = 28;
-constexpr size_t kTrackTableAt = 32;
+using d88test::kDiskSizeAt;
+using d88test::kHeaderBytes;
+using d88test::kTrackTableAt;
 
 // A disk with only the tracks `keep` of a standard 2D disk, labelled.
 ImageBuilder Partial(int seed, const char* label, std::vector<int> keep) {
@@ -109,6 +112,61 @@ std::string Statuses() {
 std::string Named(std::string bytes, char name) {
   bytes.back() = name;
   return bytes;
+}
+
+// A small HFE disk: 2 cylinders of short tracks (8,000 cells), two
+// 128-byte sectors a track, the first track's second one across the index.
+d88test::HfeDisk SmallHfe(int version, bool fm) {
+  d88test::HfeDisk disk;
+  disk.version = version;
+  disk.cells = fm ? 16000 : 8000;
+  for (int t = 0; t < 4; ++t) {
+    d88test::HfeTrack& track = disk.tracks[t];
+    track.fm = fm;
+    for (int r = 1; r <= 2; ++r) {
+      d88test::HfeSector s;
+      s.c = static_cast<uint8_t>(t / 2);
+      s.h = static_cast<uint8_t>(t % 2);
+      s.r = static_cast<uint8_t>(r);
+      s.n = 0;
+      s.gap3 = 10;
+      s.data = d88test::PatternData(14, t, r, 128);
+      track.sectors.push_back(s);
+    }
+  }
+  disk.tracks[0].rotate = fm ? 32 * 200 : 16 * 300;
+  return disk;
+}
+
+// HFE seeds, each named by its last byte (in the side-1 padding).
+std::vector<std::pair<const char*, std::string>> HfeSeeds() {
+  const std::string v1 = d88test::BuildHfe(SmallHfe(1, false));
+  d88test::HfeDisk v3 = SmallHfe(3, false);
+  v3.tracks[1].opcodes = {{100, 0xF0},     {200, 0xF3, 3}, {300, 0xF1},
+                          {400, 0xF2, 36}, {3000, 0xF4},   {7000, 0xF5}};
+  d88test::HfeDisk damaged = SmallHfe(1, false);
+  std::vector<d88test::HfeSector>& s0 = damaged.tracks[0].sectors;
+  std::vector<d88test::HfeSector>& s1 = damaged.tracks[1].sectors;
+  s0[0].id_crc_error = true;
+  s0[1].data_crc_error = true;
+  s1[0].has_data = false;
+  s1[1].data_mark = 0xF8;
+  damaged.tracks[2].sectors[0].data.resize(60);  // a short field
+  damaged.tracks[3].sectors[1].r = 1;            // a duplicate R
+  d88test::HfeDisk hd = SmallHfe(1, false);
+  hd.bit_rate = 500;
+  hd.sides = 1;
+  const std::string v3_bytes = d88test::BuildHfe(v3);
+  return {
+      {"v1.hfe", Named(v1, 9)},
+      {"v3_opcodes.hfe", Named(v3_bytes, 9)},
+      {"fm.hfe", Named(d88test::BuildHfe(SmallHfe(1, true)), 9)},
+      {"damaged.hfe", Named(d88test::BuildHfe(damaged), 9)},
+      {"hd_one_side.hfe", Named(d88test::BuildHfe(hd), 9)},
+      {"cut_short.hfe", Named(v1.substr(0, v1.size() - 1500), 9)},
+      {"cut_in_header.hfe", Named(v1.substr(0, 30), 9)},
+      {"v3_after_signature", Named(v3_bytes.substr(8), 10)},
+  };
 }
 
 // Track 0 of a Disk A as an ImageDisk file with every sector type, FM,
@@ -202,10 +260,10 @@ int main(int argc, char** argv) {
   const std::string disk_b0 =
       Partial(1, d88test::kDiskBLabelBytes, {0}).Build();
   const std::string neither0 = Partial(4, "NOT A KNOWN DISK", {0, 1}).Build();
-  const std::string header_only(kHeader, '\0');
+  const std::string header_only(kHeaderBytes, '\0');
   std::string many_images;
   for (int i = 0; i < 66; ++i)
-    many_images += WithLe32(header_only, kDiskSizeAt, kHeader);
+    many_images += WithLe32(header_only, kDiskSizeAt, kHeaderBytes);
 
   ImageBuilder sized = Partial(5, d88test::kDiskALabelBytes, {0, 1, 3});
   const size_t data0 = sized.DataOffset(0, 0);
@@ -263,6 +321,8 @@ int main(int argc, char** argv) {
   hubasic_fat_80.Track(1)[0].status = 0xA0;
   hubasic_fat_80.Track(1)[4].data.clear();  // R5 holds no data
 
+  const std::vector<std::pair<const char*, std::string>> hfe = HfeSeeds();
+
   struct Seed {
     const char* name;
     std::string bytes;
@@ -278,7 +338,7 @@ int main(int argc, char** argv) {
       {"many_images.d88", many_images},
       {"disk_size_0.d88", WithLe32(sized_bytes, kDiskSizeAt, 0) + disk_b0},
       {"disk_size_header.d88",
-       WithLe32(sized_bytes, kDiskSizeAt, kHeader) + disk_b0},
+       WithLe32(sized_bytes, kDiskSizeAt, kHeaderBytes) + disk_b0},
       {"disk_size_negative.d88",
        WithLe32(sized_bytes, kDiskSizeAt, 0xFFFFFFF0u) + disk_b0},
       {"disk_size_past_end.d88",
@@ -315,7 +375,9 @@ int main(int argc, char** argv) {
       {"cut_in_boot_record.d88", sized_bytes.substr(0, data0 + 10)},
       {"cut_in_second_header.d88", sample.substr(0, sample.size() / 2 + 20)},
   };
-  for (const Seed& seed : seeds) {
+  std::vector<Seed> all = seeds;
+  for (const auto& seed : hfe) all.push_back({seed.first, seed.second});
+  for (const Seed& seed : all) {
     const std::string path = std::string(argv[1]) + "/" + seed.name;
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) {

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "diskimage/image_formats.h"
 #include "fuzz/d88_model.h"
+#include "fuzz/hfe_check.h"
 
 namespace d88fuzz {
 
@@ -205,6 +207,16 @@ Input MakeInput(const uint8_t* data, size_t size) {
   const int choice = size == 0 ? 0 : data[size - 1] % 16;
   if (choice == 4) return {"in.2d", data, size};
   if (choice == 7) return {"in.imd", data, size};
+  if (choice == 9) return {"in.hfe", data, size};
+  if (choice == 10) {
+    // Made once: a version 3 signature, then the bytes as the rest of the
+    // file.
+    static std::vector<uint8_t> hfe;
+    static const char kSignature[] = "HXCHFEV3";
+    hfe.assign(kSignature, kSignature + 8);
+    hfe.insert(hfe.end(), data, data + size);
+    return {"IN.HFE", hfe.data(), hfe.size()};
+  }
   if (choice == 8) {
     // Made once: the header text of an ImageDisk file, then the bytes as
     // its track records.
@@ -230,6 +242,12 @@ Input MakeInput(const uint8_t* data, size_t size) {
 void CheckReader(diskimage::D88Reader& reader, const uint8_t* data, size_t size,
                  const std::string& path, const Opener& open,
                  int picked_tracks) {
+  // The model knows no HFE: its inputs are checked on their own.
+  if (IsHfeInput(path, data, size)) {
+    CHECK(reader.GetFormat() == diskimage::ImageFormat::kNone);
+    CheckHfe(reader, data, size, open);
+    return;
+  }
   FuzzedDataProvider args(data, size);
   Model model(data, size, path);
   // A new reader, or one that a previous run closed: no file, no image
@@ -239,10 +257,9 @@ void CheckReader(diskimage::D88Reader& reader, const uint8_t* data, size_t size,
   const std::string name_before = reader.GetImageName();
   const int disk_size_before = reader.GetDiskSize();
   CHECK(open(reader));
-  static constexpr diskimage::ImageFormat kFormats[] = {
-      diskimage::ImageFormat::kD88, diskimage::ImageFormat::kRaw2D,
-      diskimage::ImageFormat::kImageDisk};
-  CHECK(reader.GetFormat() == kFormats[static_cast<int>(model.GetFormat())]);
+  // The model lists its formats in the reader's order.
+  CHECK(reader.GetFormat() ==
+        diskimage::FormatAt(static_cast<int>(model.GetFormat())).format);
   const int count = reader.GetImageCount();
   CHECK(count >= 0 && count <= d88model::kMaxListed);
   CHECK(count == model.ImageCount());

@@ -53,8 +53,12 @@ void CheckReader(diskimage::D88Reader& reader, const uint8_t* data, size_t size,
 //         "IMD ");
 //   8     "IN.IMD", the bytes after the header text "IMD " 0x1A: an
 //         ImageDisk file whose track records they are;
+//   9     "in.hfe", the bytes as they are (HFE when they start with either
+//         signature; checked by fuzz/hfe_check.h);
+//   10    "IN.HFE", the bytes after the signature "HXCHFEV3": an HFE file
+//         whose header and tracks they are;
 //   other "in.d88", the bytes as they are.
-// So every format and every rule of the raw and ImageDisk names are
+// So every format and every rule of the raw, ImageDisk and HFE names are
 // reached from inputs of any size.  The bytes stay valid until the next call.
 struct Input {
   std::string name;

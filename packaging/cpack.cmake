@@ -41,7 +41,8 @@ set(CPACK_DEBIAN_COMMANDS_PACKAGE_SECTION utils)
 # The dependencies come from the shared libraries the programs link, and
 # libarchive, which they load when they first meet an archive
 # (tool/archive_libarchive.cc) and so do not link: the package of the
-# library found, at the version the build requires (both in CMakeLists.txt).
+# library found, at the version the build requires (both in
+# cmake/archives.cmake).
 set(CPACK_DEBIAN_COMMANDS_PACKAGE_SHLIBDEPS ON)
 if(D88CUT_ARCHIVES)
   set(CPACK_DEBIAN_COMMANDS_PACKAGE_DEPENDS
@@ -54,14 +55,18 @@ of one set, Disk A and Disk B, by the label of their boot records, and cuts
 six data files out of Disk A into the current directory. A piece that
 breaks off is padded with zeros, and a warning says so.
 d88info shows what each image holds, whether each piece reads in full, and
-where an image departs from the usual layout.")
+where an image departs from the usual layout.
+Both also read raw 2D images (a .2d file of 327,680 bytes), ImageDisk
+(.imd) and HFE (.hfe) files, and the disk images inside zip, LZH, 7z and
+tar archives.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libdiskimage-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_DESCRIPTION
 "read-only C++ library for D88 floppy-disk image files
-diskimage reads the images of a D88 file: each image's header, its
-tracks and their sectors by ID, and spans of sectors across tracks, and
+diskimage reads the images of a D88 file, a raw 2D image, an ImageDisk
+file or an HFE file: each image's header, its tracks and their sectors by ID, and spans
+of sectors across tracks, and
 reports short and missing data as results, never by exceptions. It uses
 the C++ standard library only.
 This package holds the static library, its header, a CMake package

@@ -8,17 +8,6 @@ namespace d88test {
 
 namespace {
 
-constexpr size_t kRecordHeaderBytes = 16;
-constexpr size_t kWriteProtectAt = 26;
-constexpr size_t kMediaTypeAt = 27;
-constexpr size_t kDiskSizeAt = 28;
-constexpr size_t kTrackTableAt = 32;
-constexpr size_t kSectorCountAt = 4;
-constexpr size_t kDensityAt = 6;
-constexpr size_t kDeletedAt = 7;
-constexpr size_t kStatusAt = 8;
-constexpr size_t kDataLengthAt = 14;
-
 size_t RecordSize(const Sector& sector) {
   return kRecordHeaderBytes + sector.data.size();
 }

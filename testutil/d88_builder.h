@@ -17,12 +17,30 @@
 #ifndef TESTUTIL_D88_BUILDER_H_
 #define TESTUTIL_D88_BUILDER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace d88test {
+
+// The layout above, in bytes: where each field of an image header and of a
+// sector record starts, and their sizes.
+constexpr size_t kWriteProtectAt = 26;
+constexpr size_t kMediaTypeAt = 27;
+constexpr size_t kDiskSizeAt = 28;
+constexpr size_t kTrackTableAt = 32;
+// An image header with the usual 164 track table entries.
+constexpr size_t kHeaderBytes = 688;
+constexpr size_t kRecordHeaderBytes = 16;
+constexpr size_t kSectorCountAt = 4;
+constexpr size_t kDensityAt = 6;
+constexpr size_t kDeletedAt = 7;
+constexpr size_t kStatusAt = 8;
+constexpr size_t kDataLengthAt = 14;
+// The data of each sector of StandardTrack.
+constexpr size_t kStandardSectorBytes = 256;
 
 struct Sector {
   uint8_t c = 0, h = 0, r = 0, n = 1;

@@ -8,10 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diskimage/image_formats.h"
+
 namespace {
 
 // Offsets and signatures of the first bytes that tell the kinds apart.
-constexpr size_t kHeadSize = 512;  // the first tar header
 constexpr size_t kTarMagicOffset = 257;
 constexpr size_t kLzhMethodOffset = 2;  // "-lh5-" in an LZH member header
 
@@ -41,9 +42,6 @@ const NamedKind kArchiveNames[] = {
     {".tgz", ArchiveKind::kTar},     {".tar.xz", ArchiveKind::kTar},
     {".tar.bz2", ArchiveKind::kTar},
 };
-
-const char* const kDiskImageNames[] = {".d88", ".d77", ".d68", ".88d",
-                                       ".98d", ".1dd", ".2d",  ".imd"};
 
 }  // namespace
 
@@ -82,20 +80,46 @@ bool StartsLikeArchive(ArchiveKind kind, const uint8_t* head, size_t size) {
   return false;
 }
 
-ArchiveKind ArchiveKindOfFile(const char* path) {
-  const ArchiveKind kind = ArchiveKindOfName(path);
-  if (kind == ArchiveKind::kNone) return kind;
+std::FILE* OpenUnbuffered(const char* path) {
   std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return ArchiveKind::kNone;
-  uint8_t head[kHeadSize];
+  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+ArchiveWalk WalkArchive(
+    const char* path, ArchiveKind kind, diskimage::D88Reader* reader,
+    const std::function<void(const ArchiveMember&)>& visit) {
+  std::FILE* file = OpenUnbuffered(path);
+  if (file != nullptr) return WalkArchiveFile(file, kind, reader, visit);
+  ArchiveWalk walk;
+  walk.damage = "damaged archive: cannot be opened";
+  return walk;
+}
+
+ArchiveKind ArchiveKindOfStream(const char* name, std::FILE* file) {
+  const ArchiveKind kind = ArchiveKindOfName(name);
+  if (kind == ArchiveKind::kNone) return kind;
+  uint8_t head[kArchiveHeadSize];
   const size_t got = std::fread(head, 1, sizeof(head), file);
-  std::fclose(file);
+  std::rewind(file);
   return StartsLikeArchive(kind, head, got) ? kind : ArchiveKind::kNone;
 }
 
+ArchiveKind ArchiveKindOfFile(const char* path) {
+  if (ArchiveKindOfName(path) == ArchiveKind::kNone) return ArchiveKind::kNone;
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return ArchiveKind::kNone;
+  const ArchiveKind kind = ArchiveKindOfStream(path, file);
+  std::fclose(file);
+  return kind;
+}
+
 bool IsDiskImageName(const std::string& name) {
-  for (const char* suffix : kDiskImageNames) {
-    if (diskimage::HasNameEnding(name.c_str(), suffix)) return true;
+  for (int i = 0; i < diskimage::FormatCount(); ++i) {
+    const char* const* endings = diskimage::FormatAt(i).name_endings;
+    for (; *endings != nullptr; ++endings) {
+      if (diskimage::HasNameEnding(name.c_str(), *endings)) return true;
+    }
   }
   return false;
 }

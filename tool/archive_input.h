@@ -25,6 +25,7 @@
 #define TOOL_ARCHIVE_INPUT_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -38,6 +39,9 @@ constexpr int64_t kMaxMemberSize = int64_t{256} * 1024 * 1024;
 
 enum class ArchiveKind { kNone, kZip, kLzh, k7z, kTar };
 
+// The first bytes of a file that tell an archive, at most.
+constexpr size_t kArchiveHeadSize = 512;  // the first tar header
+
 // The kind of archive the end of `path` names; kNone for every other name.
 ArchiveKind ArchiveKindOfName(const char* path);
 
@@ -45,9 +49,15 @@ ArchiveKind ArchiveKindOfName(const char* path);
 // `kind` (see above).  kNone is never matched.
 bool StartsLikeArchive(ArchiveKind kind, const uint8_t* head, size_t size);
 
-// The kind of archive the file `path` is, by its name and its first bytes;
-// kNone when it is none, or when it cannot be opened or read (the reader's
-// Open then says so).
+// The kind of archive the file open in `file`, named `name`, is, by the
+// name and the first kArchiveHeadSize bytes, which it reads only where the
+// name is an archive's; the stream is rewound to its start.  kNone when it
+// is none, or when the bytes cannot be read.
+ArchiveKind ArchiveKindOfStream(const char* name, std::FILE* file);
+
+// ArchiveKindOfStream of the file `path`, opened for the question alone
+// (the web page asks it); kNone when it cannot be opened.  The commands ask
+// WalkInput (tool/input_walk.h), which opens each FILE once.
 ArchiveKind ArchiveKindOfFile(const char* path);
 
 // Whether a member named `name` is a disk image by its name (see above).
@@ -98,7 +108,8 @@ struct ArchiveWalk {
   size_t damage_member_at = std::string::npos;
 };
 
-// Reads the archive `path`, of the `kind` ArchiveKindOfFile found, member by
+// Reads the archive open in `file` (from its start, unbuffered; the walk
+// closes it), of the `kind` its name and first bytes make it, member by
 // member in archive order, and calls `visit` once for each member.  A
 // disk-image member is read into memory first and, when read in full, opened
 // in `reader` through OpenStream under the member's own name, so that the
@@ -113,9 +124,19 @@ struct ArchiveWalk {
 // when the first archive is read and cannot be, calls nothing and returns a
 // walk whose damage is "an archive; the archive library cannot be loaded: "
 // and what the system said.
+ArchiveWalk WalkArchiveFile(
+    std::FILE* file, ArchiveKind kind, diskimage::D88Reader* reader,
+    const std::function<void(const ArchiveMember&)>& visit);
+
+// WalkArchiveFile of the file `path`; a walk whose damage is "damaged
+// archive: cannot be opened", calling nothing, when it cannot be opened.
 ArchiveWalk WalkArchive(const char* path, ArchiveKind kind,
                         diskimage::D88Reader* reader,
                         const std::function<void(const ArchiveMember&)>& visit);
+
+// Opens `path` for reading in binary mode, unbuffered (each read is sized
+// by its reader, as D88Reader::Open opens a file); null when it cannot.
+std::FILE* OpenUnbuffered(const char* path);
 
 // What is wrong with a member in one of the three failure states, as both
 // commands write it after "PROG: FILE: MEMBER: ": "encrypted; not read",

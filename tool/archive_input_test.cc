@@ -20,6 +20,7 @@
 #include "nlohmann/json.hpp"
 #include "testutil/cut_pieces.h"
 #include "testutil/d88_builder.h"
+#include "testutil/hfe_builder.h"
 #include "testutil/imd_builder.h"
 #include "testutil/test_files.h"
 
@@ -232,8 +233,9 @@ TEST_F(ArchiveTest, EveryKindCutsItsMembersInArchiveOrder) {
   }
 }
 
-// A raw 2D image and an ImageDisk image are read by their own names, sizes
-// and contents: the rules for a file hold for a member.
+// A raw 2D image, an ImageDisk image and an HFE file are read by their own
+// names, sizes and contents: the rules for a file hold for a member, of any
+// size.
 TEST_F(ArchiveTest, MembersAreReadByTheirOwnNamesAndSizes) {
   ASSERT_TRUE(d88test::WriteFile(dir_ / "raw.2d", disk_a_.BuildRaw2D()));
   // A 2D image one byte short is no raw image: read as D88, nothing found.
@@ -244,12 +246,25 @@ TEST_F(ArchiveTest, MembersAreReadByTheirOwnNamesAndSizes) {
   // A member that states a size of 0 bytes holds no image, as an empty file
   // holds none: nothing is said of it.
   ASSERT_TRUE(d88test::WriteFile(dir_ / "empty.d88", ""));
-  extra_inputs_ = {"raw.2d", "short.2d", "disk.imd", "empty.d88"};
+  // A member of megabytes: six Disk B images, then Disk A, 2,441,936 bytes.
+  std::string big;
+  for (int i = 0; i < 6; ++i) big += disk_b_.Build();
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "big.d88", big + disk_a_.Build()));
+  ASSERT_TRUE(d88test::WriteFile(
+      dir_ / "DISK.HFE", d88test::BuildHfe(d88test::HfeFromImage(disk_a_))));
+  extra_inputs_ = {"raw.2d",    "short.2d", "disk.imd",
+                   "empty.d88", "big.d88",  "DISK.HFE"};
   ASSERT_NO_FATAL_FAILURE(
-      Shell(dir_, "zip -q -r raw.zip short.2d empty.d88 raw.2d disk.imd"));
+      Shell(dir_,
+            "zip -q -r raw.zip short.2d empty.d88 raw.2d disk.imd big.d88 "
+            "DISK.HFE"));
   const std::string disk_a_cut =
       std::string(d88test::kDiskAMessage) + d88test::kCuttingAll;
-  ExpectCut("raw.zip", 0, disk_a_cut + disk_a_cut, "", true);
+  std::string six_b;
+  for (int i = 0; i < 6; ++i) six_b += d88test::kDiskBMessage;
+  ExpectCut("raw.zip", 0,
+            disk_a_cut + disk_a_cut + six_b + disk_a_cut + disk_a_cut, "",
+            true);
 }
 
 // Members are held in memory only: a member named ../../x.d88 or
@@ -343,6 +358,28 @@ TEST_F(ArchiveTest, DamagedArchivesSayWhereTheyBreak) {
   EXPECT_EQ(nocd.err.find('\n'), nocd.err.size() - 1) << nocd.err;
   EXPECT_TRUE(Outputs(dir_, {"a.d88", "b.d88", "readme.txt"}) ==
               d88test::PieceFiles(disk_a_));
+
+  // A zip whose member states 1,000 bytes of the 348,848 its data holds:
+  // read on into larger blocks to its end, where the library's reason,
+  // which it ends in a line end, is given on the message's one line.
+  ASSERT_NO_FATAL_FAILURE(Shell(dir_, "zip -q wrong.zip a.d88"));
+  std::string wrong = d88test::ReadFile(dir_ / "wrong.zip");
+  const size_t central = wrong.rfind("PK\1\2");
+  ASSERT_NE(central, std::string::npos);
+  d88test::PutLe32(&wrong, 22, 1000);            // the local header's size
+  d88test::PutLe32(&wrong, central + 24, 1000);  // the central directory's
+  ASSERT_TRUE(d88test::WriteFile(dir_ / "wrong.zip", wrong));
+  const RunResult sized = RunIn(dir_, D88CUT_BINARY, {"d88cut", "wrong.zip"});
+  EXPECT_EQ(sized.exit_status, 1);
+  EXPECT_EQ(sized.out, "");
+  const std::string sized_prefix = "d88cut: wrong.zip: a.d88: cannot be read: ";
+  EXPECT_EQ(sized.err.substr(0, sized_prefix.size()), sized_prefix)
+      << sized.err;
+  const std::string sized_end = " wrong size (read 348848, expected 1000)\n";
+  ASSERT_GE(sized.err.size(), sized_end.size());
+  EXPECT_EQ(sized.err.substr(sized.err.size() - sized_end.size()), sized_end)
+      << sized.err;
+  EXPECT_EQ(sized.err.find('\n'), sized.err.size() - 1) << sized.err;
 
   // A zip signature and nothing of a zip after it.
   ASSERT_TRUE(d88test::WriteFile(

@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "tool/archive_input.h"
@@ -46,8 +48,12 @@ namespace {
   X(archive_read_free)                 \
   X(archive_read_new)                  \
   X(archive_read_next_header)          \
-  X(archive_read_open_filename)        \
+  X(archive_read_open1)                \
+  X(archive_read_set_callback_data)    \
   X(archive_read_set_format_option)    \
+  X(archive_read_set_read_callback)    \
+  X(archive_read_set_seek_callback)    \
+  X(archive_read_set_skip_callback)    \
   X(archive_read_support_filter_bzip2) \
   X(archive_read_support_filter_gzip)  \
   X(archive_read_support_filter_xz)    \
@@ -328,63 +334,140 @@ bool ReadMember(struct archive* archive, struct archive_entry* entry,
   return readable;
 }
 
+// The archive's bytes as the library asks for them: blocks of kReadChunk
+// read from the stream the walk was given, and seeks and skips in it (a 7z
+// archive is read from its end).
+struct ArchiveSource {
+  std::FILE* file;
+  std::unique_ptr<uint8_t[]> block;
+};
+
+la_ssize_t ReadSource(struct archive*, void* data, const void** buffer) {
+  ArchiveSource* source = static_cast<ArchiveSource*>(data);
+  *buffer = source->block.get();
+  const size_t got =
+      std::fread(source->block.get(), 1, kReadChunk, source->file);
+  if (got == 0 && std::ferror(source->file)) return ARCHIVE_FATAL;
+  return static_cast<la_ssize_t>(got);
+}
+
+la_int64_t SeekSource(struct archive*, void* data, la_int64_t offset,
+                      int whence) {
+  std::FILE* file = static_cast<ArchiveSource*>(data)->file;
+#ifdef _WIN32
+  if (_fseeki64(file, offset, whence) != 0) return ARCHIVE_FATAL;
+  return _ftelli64(file);
+#else
+  if (fseeko(file, static_cast<off_t>(offset), whence) != 0) {
+    return ARCHIVE_FATAL;
+  }
+  return ftello(file);
+#endif
+}
+
+// Skips `request` bytes of the stream by a seek, as the library skips data
+// it does not need; 0, so that the library reads past them, where the
+// stream cannot seek.
+la_int64_t SkipSource(struct archive*, void* data, la_int64_t request) {
+  std::FILE* file = static_cast<ArchiveSource*>(data)->file;
+#ifdef _WIN32
+  return _fseeki64(file, request, SEEK_CUR) == 0 ? request : 0;
+#else
+  return fseeko(file, static_cast<off_t>(request), SEEK_CUR) == 0 ? request : 0;
+#endif
+}
+
+// A reader of the archive of `kind` in *source; null, with walk->damage
+// set, when the library cannot start on it.
+struct archive* OpenArchive(ArchiveSource* source, ArchiveKind kind,
+                            ArchiveWalk* walk) {
+  struct archive* archive = lib->archive_read_new();
+  if (archive == nullptr) {
+    walk->damage = "damaged archive: out of memory";
+    return nullptr;
+  }
+  SupportKind(archive, kind);
+  lib->archive_read_set_read_callback(archive, ReadSource);
+  lib->archive_read_set_seek_callback(archive, SeekSource);
+  lib->archive_read_set_skip_callback(archive, SkipSource);
+  lib->archive_read_set_callback_data(archive, source);
+  if (lib->archive_read_open1(archive) != ARCHIVE_OK) {
+    walk->damage = "damaged archive: " + LibraryError(archive);
+    lib->archive_read_free(archive);
+    return nullptr;
+  }
+  return archive;
+}
+
+// Sets walk->damage to `text` and the name after it, which it names.
+void DamageAfter(const std::string& text, const std::string& name,
+                 const std::string& rest, ArchiveWalk* walk) {
+  walk->damage = text;
+  walk->damage_member_at = walk->damage.size();
+  walk->damage_member = name;
+  walk->damage += name + rest;
+}
+
+// Visits each member of `archive` in turn (see WalkArchiveFile), until its
+// end or the damage that ends the walk.
+void WalkMembers(struct archive* archive, ArchiveKind kind,
+                 diskimage::D88Reader* reader,
+                 const std::function<void(const ArchiveMember&)>& visit,
+                 ArchiveWalk* walk) {
+  std::string last_name;
+  for (int index = 0;; ++index) {
+    struct archive_entry* entry = nullptr;
+    const int status = lib->archive_read_next_header(archive, &entry);
+    if (status == ARCHIVE_EOF) return;
+    // A warning (a name in a character set the locale cannot show, say)
+    // leaves the entry usable; anything else (a retry too) ends the walk.
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+      if (index == 0) {
+        walk->damage = "damaged archive: " + LibraryError(archive);
+      } else {
+        DamageAfter("damaged archive after ", last_name,
+                    ": " + LibraryError(archive), walk);
+      }
+      return;
+    }
+    ArchiveMember member;
+    member.name = MemberName(entry, kind);
+    last_name = member.name;
+    const bool readable = ReadMember(archive, entry, reader, &member, walk);
+    visit(member);
+    reader->Open(nullptr);
+    if (!readable) {
+      // The member's own message said what the library met.
+      DamageAfter("damaged archive: nothing after ", last_name, " can be read",
+                  walk);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
-ArchiveWalk WalkArchive(
-    const char* path, ArchiveKind kind, diskimage::D88Reader* reader,
+ArchiveWalk WalkArchiveFile(
+    std::FILE* file, ArchiveKind kind, diskimage::D88Reader* reader,
     const std::function<void(const ArchiveMember&)>& visit) {
   ArchiveWalk walk;
   std::string load_error;
   lib = LoadLibArchive(&load_error);
   if (lib == nullptr) {
     walk.damage = kLibraryMissingText + load_error;
+    std::fclose(file);
     return walk;
   }
   const Utf8Names utf8_names;
-  struct archive* archive = lib->archive_read_new();
-  if (archive == nullptr) {
-    walk.damage = "damaged archive: out of memory";
-    return walk;
-  }
-  SupportKind(archive, kind);
-  if (lib->archive_read_open_filename(archive, path, kReadChunk) !=
-      ARCHIVE_OK) {
-    walk.damage = "damaged archive: " + LibraryError(archive);
+  ArchiveSource source = {
+      file, std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[kReadChunk])};
+  struct archive* archive =
+      source.block == nullptr ? nullptr : OpenArchive(&source, kind, &walk);
+  if (source.block == nullptr) walk.damage = "damaged archive: out of memory";
+  if (archive != nullptr) {
+    WalkMembers(archive, kind, reader, visit, &walk);
     lib->archive_read_free(archive);
-    return walk;
   }
-  std::string last_name;
-  for (int index = 0;; ++index) {
-    struct archive_entry* entry = nullptr;
-    const int status = lib->archive_read_next_header(archive, &entry);
-    if (status == ARCHIVE_EOF) break;
-    // A warning (a name in a character set the locale cannot show, say)
-    // leaves the entry usable; anything else (a retry too) ends the walk.
-    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
-      walk.damage = index == 0 ? "damaged archive: " : "damaged archive after ";
-      if (index > 0) {
-        walk.damage_member_at = walk.damage.size();
-        walk.damage_member = last_name;
-        walk.damage += last_name + ": ";
-      }
-      walk.damage += LibraryError(archive);
-      break;
-    }
-    ArchiveMember member;
-    member.name = MemberName(entry, kind);
-    last_name = member.name;
-    const bool readable = ReadMember(archive, entry, reader, &member, &walk);
-    visit(member);
-    reader->Open(nullptr);
-    if (!readable) {
-      // The member's own message said what the library met.
-      walk.damage = "damaged archive: nothing after ";
-      walk.damage_member_at = walk.damage.size();
-      walk.damage_member = last_name;
-      walk.damage += last_name + " can be read";
-      break;
-    }
-  }
-  lib->archive_read_free(archive);
+  std::fclose(file);
   return walk;
 }

@@ -4,8 +4,9 @@
 
 #include "tool/archive_input.h"
 
-ArchiveWalk WalkArchive(const char*, ArchiveKind, diskimage::D88Reader*,
-                        const std::function<void(const ArchiveMember&)>&) {
+ArchiveWalk WalkArchiveFile(std::FILE* file, ArchiveKind, diskimage::D88Reader*,
+                            const std::function<void(const ArchiveMember&)>&) {
+  std::fclose(file);
   ArchiveWalk walk;
   walk.damage = kNoArchiveSupportText;
   return walk;

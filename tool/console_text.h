@@ -8,8 +8,8 @@
 // WriteConsoleW on a console, which every console code page shows.  Anything
 // else (a pipe, a file, /dev/null, a terminal of another character set)
 // gets the Shift_JIS bytes.  Our own fixed texts are each written once, in
-// UTF-8, and their Shift_JIS form is derived at compile time by a table of
-// the characters the texts use.  A name (an archive member's) is its own
+// UTF-8, and their Shift_JIS form is derived at compile time from the table
+// of code page 932 made at build time.  A name (an archive member's) is its own
 // bytes on such a stream, and its decoded text where it is Shift_JIS
 // (tool/shift_jis.h) on the others.
 //
@@ -30,61 +30,21 @@ constexpr size_t kMaxShiftJisText = 64;
 
 // A message in both of the encodings it is written in.
 struct JapaneseText {
-  const char* utf8;  // NUL-terminated; ASCII and the characters of the table
+  const char* utf8;  // NUL-terminated; ASCII and characters of code page 932
   char shift_jis[kMaxShiftJisText];  // NUL-terminated
 };
 
 namespace console_text_internal {
 
-// The Shift_JIS code of each character outside ASCII that a message uses,
-// sorted by code point.
+// The code of each character of code page 932 outside ASCII that has one
+// code, sorted by code point (a code below 0x100 is one byte): generated at
+// build time from the build machine's iconv, as the table names are decoded
+// with (tool/shift_jis.h).
 struct ShiftJisCode {
   char32_t code_point;
   uint16_t shift_jis;
 };
-inline constexpr ShiftJisCode kShiftJisCodes[] = {
-    {0x3042, 0x82A0},  // あ
-    {0x304C, 0x82AA},  // が
-    {0x304D, 0x82AB},  // き
-    {0x3057, 0x82B5},  // し
-    {0x3059, 0x82B7},  // す
-    {0x305B, 0x82B9},  // せ
-    {0x305F, 0x82BD},  // た
-    {0x3067, 0x82C5},  // で
-    {0x306B, 0x82C9},  // に
-    {0x306E, 0x82CC},  // の
-    {0x306F, 0x82CD},  // は
-    {0x307E, 0x82DC},  // ま
-    {0x3081, 0x82DF},  // め
-    {0x308A, 0x82E8},  // り
-    {0x308B, 0x82E9},  // る
-    {0x3092, 0x82F0},  // を
-    {0x3093, 0x82F1},  // ん
-    {0x30A1, 0x8340},  // ァ
-    {0x30A4, 0x8343},  // イ
-    {0x30A8, 0x8347},  // エ
-    {0x30AA, 0x8349},  // オ
-    {0x30AF, 0x834E},  // ク
-    {0x30BB, 0x835A},  // セ
-    {0x30BF, 0x835E},  // タ
-    {0x30D5, 0x8374},  // フ
-    {0x30D7, 0x8376},  // プ
-    {0x30E9, 0x8389},  // ラ
-    {0x30EB, 0x838B},  // ル
-    {0x30F3, 0x8393},  // ン
-    {0x30FC, 0x815B},  // ー
-    {0x4E0D, 0x9573},  // 不
-    {0x5168, 0x9153},  // 全
-    {0x51FA, 0x8F6F},  // 出
-    {0x529B, 0x97CD},  // 力
-    {0x5B8C, 0x8AAE},  // 完
-    {0x66F8, 0x8F91},  // 書
-    {0x6A19, 0x9557},  // 標
-    {0x6E96, 0x8F80},  // 準
-    {0x8A8D, 0x9446},  // 認
-    {0x8B58, 0x8EAF},  // 識
-    {0x8FBC, 0x8D9E},  // 込
-};
+#include "tool/shift_jis_codes.inc"
 
 // Called where a text cannot be derived.  Not constexpr on purpose: reaching
 // it while a constexpr JapaneseText is being made stops the build.
@@ -110,20 +70,32 @@ constexpr char32_t DecodeUtf8(const char* text, size_t* length) {
   return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
 }
 
+// The code of `code_point`, by binary search of kShiftJisCodes.
 constexpr uint16_t ShiftJisOf(char32_t code_point) {
-  for (const ShiftJisCode& code : kShiftJisCodes) {
-    if (code.code_point == code_point) return code.shift_jis;
+  size_t low = 0;
+  size_t high = sizeof(kShiftJisCodes) / sizeof(kShiftJisCodes[0]);
+  while (low < high) {
+    const size_t mid = low + (high - low) / 2;
+    if (kShiftJisCodes[mid].code_point < code_point) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
   }
-  TextNotInTable();
-  return 0;
+  if (low == sizeof(kShiftJisCodes) / sizeof(kShiftJisCodes[0]) ||
+      kShiftJisCodes[low].code_point != code_point) {
+    TextNotInTable();
+  }
+  return kShiftJisCodes[low].shift_jis;
 }
 
 }  // namespace console_text_internal
 
 // Makes the JapaneseText of `utf8`, a string literal: ASCII is kept, every
-// other character becomes its two Shift_JIS bytes.  Declare the result
-// constexpr: a character missing from the table, or a Shift_JIS form longer
-// than kMaxShiftJisText - 1 bytes, is then a compile error.
+// other character becomes its code of code page 932 (two bytes, one for a
+// halfwidth katakana).  Declare the result constexpr: a character without
+// exactly one code, or a Shift_JIS form longer than kMaxShiftJisText - 1
+// bytes, is then a compile error.
 constexpr JapaneseText MakeJapaneseText(const char* utf8) {
   JapaneseText text{utf8, {}};
   size_t out = 0;
@@ -137,7 +109,7 @@ constexpr JapaneseText MakeJapaneseText(const char* utf8) {
       continue;
     }
     const uint16_t code = console_text_internal::ShiftJisOf(c);
-    text.shift_jis[out++] = static_cast<char>(code >> 8);
+    if (code > 0xFF) text.shift_jis[out++] = static_cast<char>(code >> 8);
     text.shift_jis[out++] = static_cast<char>(code & 0xFF);
   }
   text.shift_jis[out] = '\0';

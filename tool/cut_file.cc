@@ -10,15 +10,16 @@ CutResult CutFile(const char* path, int track, int c, int h, int r, int n,
   }
   const int span = offset + length;
   diskimage::SpanReport report;
-  const int got = ReadSpan({track, c, h, r, n}, span, &report);
-  if (got == 0) return CutResult::kSkipped;
+  ReadSpan({track, c, h, r, n}, span, &report);
+  const CutOutcome outcome = DecideCut(span, report);
+  if (outcome.read == SpanRead::kSkipped) return CutResult::kSkipped;
 
   if (!ReplaceFileWith(path, g_diskBuffer + offset,
                        static_cast<size_t>(length))) {
     return CutResult::kWriteFailed;
   }
-  const bool broke_off = got < span;
-  if (report.error_pieces > 0) {
+  const bool broke_off = outcome.read == SpanRead::kPadded;
+  if (outcome.warns_unreadable) {
     return broke_off ? CutResult::kCutBrokenOffUnreadable
                      : CutResult::kCutUnreadable;
   }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tool/cut_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 diskimage::D88Reader g_reader;
@@ -25,6 +26,17 @@ int ReadSpan(const SpanStart& start, int length, diskimage::SpanReport* report,
   std::memset(g_diskBuffer, 0, static_cast<size_t>(length));
   return g_reader.ReadSectors(start.track, start.c, start.h, start.r, start.n,
                               g_diskBuffer, length, report, pieces);
+}
+
+CutOutcome DecideCut(int length, const diskimage::SpanReport& report) {
+  CutOutcome outcome = {SpanRead::kWhole, 0, false};
+  if (report.whole < length) {
+    outcome.read = report.whole == 0 ? SpanRead::kSkipped : SpanRead::kPadded;
+    outcome.want = std::min(kCutSectorSize, length - report.whole);
+  }
+  outcome.warns_unreadable =
+      report.error_pieces > 0 && outcome.read != SpanRead::kSkipped;
+  return outcome;
 }
 
 int ReadBootRecord(diskimage::SpanReport* report) {

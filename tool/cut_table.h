@@ -60,6 +60,30 @@ SpanStart CutStart(const CutEntry& row);
 int ReadSpan(const SpanStart& start, int length, diskimage::SpanReport* report,
              diskimage::SpanPieces* pieces = nullptr);
 
+// How a cut's span read, as d88cut acts on it.
+enum class SpanRead {
+  kWhole,    // the whole span read
+  kSkipped,  // its first sector missing or short: d88cut writes no file
+  kPadded,   // a later sector missing or short: d88cut pads with zeros
+};
+
+// What a cut comes to: decided once, here, for d88cut's messages, d88info's
+// text and its JSON alike.
+struct CutOutcome {
+  SpanRead read;
+  // Bytes the sector where the span stopped should have given (at most
+  // kCutSectorSize); 0 for kWhole.
+  int want;
+  // d88cut warns that the file holds unreadable sectors: a file is written
+  // (not kSkipped) and some piece that delivered bytes to it came from a
+  // sector with an error status (report.error_pieces > 0).
+  bool warns_unreadable;
+};
+
+// The outcome of a span of `length` bytes whose read filled `report` (see
+// ReadSpan).
+CutOutcome DecideCut(int length, const diskimage::SpanReport& report);
+
 // Reads the boot record of the current image of g_reader into g_diskBuffer
 // as d88cut does: sets the sector range kFirstSector to kLastSector and
 // reads kBootRecordSize bytes from sector C0 H0 R1 N1 of track index 0.

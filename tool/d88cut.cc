@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tool/archive_input.h"
 #include "tool/command_line.h"
 #include "tool/console_text.h"
 #include "tool/cut_file.h"
 #include "tool/cut_table.h"
 #include "tool/disk_labels.h"
 #include "tool/file_extract.h"
+#include "tool/input_walk.h"
 #include "tool/replace_file.h"
 #include "tool/standard_output.h"
 #include "tool/version.h"
@@ -42,9 +42,9 @@ const char kHelpText[] =
     "Usage: d88cut [-C DIR] [--] FILE\n"
     "       d88cut --files [-C DIR] [--] FILE [NAME...]\n"
     "       d88cut --help | --version\n"
-    "Recognises Disk A and Disk B in FILE, a D88 file, a raw 2D image or an\n"
-    "ImageDisk file, and cuts the six data files of every Disk A into the\n"
-    "current directory.\n"
+    "Recognises Disk A and Disk B in FILE, a D88 file, a raw 2D image, an\n"
+    "ImageDisk file or an HFE file, and cuts the six data files of every\n"
+    "Disk A into the current directory.\n"
     "FILE may be a zip, LZH, 7z or tar archive: its disk images in turn.\n"
     "With --files, takes instead the files of every Hu-BASIC disk in FILE\n"
     "(only those named NAME, where NAMEs are given).\n"
@@ -198,18 +198,12 @@ bool CutDiskA(const char* directory, MessageStreams* messages) {
 }
 
 // Recognises every image of the file open in g_reader, in file order, and
-// cuts every Disk A; with `files`, hands each image to it instead.  Returns
-// false when a cut file could not be written.
-bool CutImages(const char* directory, MessageStreams* messages,
-               FileExtractor* files) {
+// cuts every Disk A.  Returns false when a cut file could not be written.
+bool CutImages(const char* directory, MessageStreams* messages) {
   bool all_written = true;
   const int count = g_reader.GetImageCount();
   for (int i = 0; i < count; ++i) {
     g_reader.SelectImage(i);
-    if (files != nullptr) {
-      files->ExtractImage();
-      continue;
-    }
     diskimage::SpanReport boot;
     if (ReadBootRecord(&boot) == 0) continue;
     switch (RecognizeDisk(g_diskBuffer)) {
@@ -227,46 +221,26 @@ bool CutImages(const char* directory, MessageStreams* messages,
   return all_written;
 }
 
-// Writes "d88cut: PATH: TEXT" on standard error, the member's name that
-// stands in TEXT from `member_at` on (npos: none) in the stream's form.
-void ReportArchiveProblem(MessageStreams* messages, const char* path,
-                          const std::string& text, const std::string& member,
-                          size_t member_at) {
-  const std::string prefix = std::string("d88cut: ") + path + ": ";
-  messages->WriteWithName(
-      stderr, prefix + text + "\n", member,
-      member_at == std::string::npos ? member_at : prefix.size() + member_at);
-}
-
-// Cuts the disk-image members of the archive `path` in archive order, as if
-// they were files one after another, and reports on standard error each
-// member that could not be read, a damaged archive and an archive without
-// a disk image.  Returns false when it reported any; *all_written becomes
-// false when a cut file could not be written.
-bool CutArchive(const char* path, ArchiveKind kind, const char* directory,
-                MessageStreams* messages, FileExtractor* files,
-                bool* all_written) {
-  bool all_read = true;
-  const ArchiveWalk walk =
-      WalkArchive(path, kind, &g_reader, [&](const ArchiveMember& member) {
-        if (member.state == MemberState::kImage) {
-          if (!CutImages(directory, messages, files)) *all_written = false;
-          return;
-        }
-        const std::string problem = MemberProblem(member);
-        if (!problem.empty()) {
-          ReportArchiveProblem(messages, path, member.name + ": " + problem,
-                               member.name, 0);
-          all_read = false;
-        }
-      });
-  const std::string problem = ArchiveProblem(walk);
-  if (!problem.empty()) {
-    ReportArchiveProblem(messages, path, problem, walk.damage_member,
-                         walk.damage_member_at);
-    return false;
-  }
-  return all_read;
+// Cuts every Disk A of the FILE of `line`, or of each disk-image member of
+// it; with `files`, hands each image to it instead.  Reports each member and
+// archive that could not be read.  *all_written becomes false when a cut
+// file could not be written.
+InputEnd CutInput(const Invocation& line, MessageStreams* messages,
+                  FileExtractor* files, bool* all_written) {
+  InputActions actions;
+  actions.image = [&](const std::string* member) {
+    if (files != nullptr) {
+      files->ExtractImages(member != nullptr);
+    } else if (!CutImages(line.directory, messages)) {
+      *all_written = false;
+    }
+    return true;
+  };
+  actions.problem = [&](const InputProblem& problem) {
+    messages->WriteWithName(stderr, problem.line, problem.name,
+                            problem.name_at);
+  };
+  return WalkInput("d88cut", line.file, &g_reader, actions);
 }
 
 // Flushes standard output; when it failed, now or earlier in this run,
@@ -300,17 +274,10 @@ int RunD88Cut(int argc, char** argv) {
     return 1;
   }
   bool all_written = true;
-  bool all_read = true;
-  const ArchiveKind kind = ArchiveKindOfFile(line.file);
-  FileExtractor extractor(line.file, kind != ArchiveKind::kNone, line.directory,
-                          line.names, &messages);
+  FileExtractor extractor(line.file, line.directory, line.names, &messages);
   FileExtractor* files = line.files ? &extractor : nullptr;
-  if (kind != ArchiveKind::kNone) {
-    all_read = CutArchive(line.file, kind, line.directory, &messages, files,
-                          &all_written);
-  } else if (g_reader.Open(line.file)) {
-    all_written = CutImages(line.directory, &messages, files);
-  } else {
+  const InputEnd end = CutInput(line, &messages, files, &all_written);
+  if (end == InputEnd::kNotOpened) {
     messages.Write(stderr, kCannotOpenMessage);
     return 1;
   }
@@ -318,5 +285,5 @@ int RunD88Cut(int argc, char** argv) {
   // Lines that did not reach standard output are reported once, at the end,
   // after every file has been cut.
   const bool output_written = EndStandardOutput(&messages);
-  return all_written && all_read && output_written ? 0 : 1;
+  return all_written && end == InputEnd::kRead && output_written ? 0 : 1;
 }

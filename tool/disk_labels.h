@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The two disks d88cut knows, and how a boot record tells them apart.
 //
-// The boot record is the 256-byte sector C0 H0 R1 N1 on track index 0 of an
-// image.  Bytes 1 to 16 of it hold the disk's label: a name with ":X1",
-// blank-filled to 13 bytes, followed by "Sys".  Byte 0 does not count.
+// The boot record's bytes 1 to 16 hold the disk's label (tool/boot_record.h):
+// a name with ":X1", blank-filled to 13 bytes, followed by "Sys".  Byte 0
+// does not count.
 
 #ifndef TOOL_DISK_LABELS_H_
 #define TOOL_DISK_LABELS_H_
 
 #include <cstdint>
 
-constexpr int kBootRecordSize = 256;
-constexpr int kLabelOffset = 1;  // the label's first byte in the boot record
-constexpr int kLabelSize = 16;
+#include "tool/boot_record.h"
 
 // Exactly kLabelSize bytes each; the terminating NUL is not part of a label.
 extern const char kDiskALabel[kLabelSize + 1];

@@ -69,12 +69,10 @@ std::string InFolder(const std::string& folder, const std::string& path) {
 
 }  // namespace
 
-FileExtractor::FileExtractor(const char* file, bool archive,
-                             const char* directory,
+FileExtractor::FileExtractor(const char* file, const char* directory,
                              std::vector<const char*> names,
                              MessageStreams* messages)
     : file_(file),
-      archive_(archive),
       directory_(directory),
       directory_utf8_(directory == nullptr ? std::string()
                                            : SystemPathToUtf8(directory)),
@@ -159,11 +157,20 @@ void FileExtractor::SayDirectoryStop(const std::string& folder,
                               head + HostNameShiftJis(path) + text);
 }
 
-void FileExtractor::ExtractImage() {
+void FileExtractor::ExtractImages(bool member) {
+  const int count = g_reader.GetImageCount();
+  for (int i = 0; i < count; ++i) {
+    g_reader.SelectImage(i);
+    ExtractImage(!member && count == 1);
+  }
+}
+
+// Takes the files of the current image: straight into DIR, or into its
+// image's folder.
+void FileExtractor::ExtractImage(bool straight) {
   ++images_;
   HuBasicDisk disk;
   if (!WalkHuBasic(g_reader, &disk)) return;
-  const bool straight = !archive_ && g_reader.GetImageCount() == 1;
   const std::string folder =
       straight ? std::string() : kImageFolder + std::to_string(images_);
   for (const HuFile& file : disk.files) {

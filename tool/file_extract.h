@@ -36,16 +36,17 @@
 
 class FileExtractor {
  public:
-  // `file`: the FILE operand, `archive` whether it is an archive;
-  // `directory`: DIR, null for the current directory; `names`: the NAMEs,
-  // none for every file.  The caller keeps the strings and `messages` alive
-  // while it uses the object.
-  FileExtractor(const char* file, bool archive, const char* directory,
+  // `file`: the FILE operand; `directory`: DIR, null for the current
+  // directory; `names`: the NAMEs, none for every file.  The caller keeps
+  // the strings and `messages` alive while it uses the object.
+  FileExtractor(const char* file, const char* directory,
                 std::vector<const char*> names, MessageStreams* messages);
 
-  // Takes the files of the current image of g_reader; counts the image
-  // whether or not it is a Hu-BASIC disk.
-  void ExtractImage();
+  // Takes the files of every image of the file or archive member open in
+  // g_reader (`member`: it is a member of an archive), in file order;
+  // counts each image whether or not it is a Hu-BASIC disk.  The command's
+  // walk of FILE (tool/input_walk.h) calls it for each.
+  void ExtractImages(bool member);
 
   // Says, on standard error, that FILE held no file to take, and each NAME
   // that matched no file.  Returns true when some file was taken, every NAME
@@ -59,9 +60,9 @@ class FileExtractor {
   void WriteFile(const std::string& folder, const HuFile& file);
   bool MakeFolders(const std::string& path);
   void SayDirectoryStop(const std::string& folder, const HuFile& file);
+  void ExtractImage(bool straight);
 
   const char* file_;
-  bool archive_;
   const char* directory_;
   std::string directory_utf8_;  // empty where it does not decode
   std::vector<const char*> names_;

@@ -22,8 +22,8 @@ using d88test::ImageBuilder;
 using d88test::kPieces;
 using d88test::Piece;
 
-constexpr size_t kDiskSizeAt = 28;
-constexpr size_t kTrackTableAt = 32;
+using d88test::kDiskSizeAt;
+using d88test::kTrackTableAt;
 const std::string kDiskA = d88test::kDiskAMessage;
 const std::string kDiskB = d88test::kDiskBMessage;
 

@@ -3,9 +3,10 @@
 // named *.2d, any case, of exactly 327,680 bytes), an ImageDisk file (named
 // *.imd, any case, starting with "IMD ") and a D88 file with a 160-entry
 // track table each cut as the usual D88 file that holds the same sectors;
-// every other file is read as D88.  Each run is in a fresh
-// directory, and both streams, the exit status and the files left behind are
-// compared.
+// an HFE file (named *.hfe, any case, starting with "HXCPICFE" or
+// "HXCHFEV3") is cut as its D88 twin too; every other file is read as D88. Each
+// run is in a fresh directory, and both streams, the exit status and the files
+// left behind are compared.
 
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "gtest/gtest.h"
 #include "testutil/cut_pieces.h"
 #include "testutil/d88_builder.h"
+#include "testutil/hfe_builder.h"
 #include "testutil/imd_builder.h"
 #include "testutil/test_files.h"
 
@@ -218,6 +220,53 @@ TEST(ImageDiskInputTest, EveryCutServesTheTracksBeforeIt) {
       EXPECT_EQ(outcome.result.err, err);
       EXPECT_TRUE(outcome.files == files);
     }
+  }
+}
+
+TEST(HfeInputTest, HfeFilesCutAsTheirD88Twins) {
+  // Disk A with what a bitstream can hold inside the cuts: deleted data in
+  // OPMDRV, data CRC errors in PROG2, and an ID without data in POCO.
+  ImageBuilder disk_a = Disk(2, d88test::kDiskALabelBytes);
+  disk_a.Track(68)[3].status = 0xB0;  // track 68 R4, inside PROG2
+  disk_a.Track(68)[4].status = 0xB0;
+  disk_a.Track(45)[0].deleted = 0x10;
+  disk_a.Track(72)[9].status = 0xF0;  // track 72 R10, inside POCO
+  disk_a.Track(72)[9].data.clear();
+  const ImageBuilder disk_b = Disk(1, d88test::kDiskBLabelBytes);
+  const Outcome twin = CutAs("twin.d88", disk_a.Build());
+  ASSERT_EQ(twin.result.exit_status, 0);
+  ASSERT_EQ(twin.result.out, std::string(d88test::kDiskAMessage) + kCuttingAll);
+  ASSERT_EQ(twin.result.err, std::string("PROG2") +
+                                 d88test::kUnreadableMessage + "POCO" +
+                                 d88test::kIncompleteMessage);
+  ASSERT_EQ(twin.files.size(), 6u);
+  const Outcome b_twin = CutAs("b.d88", disk_b.Build());
+
+  const d88test::HfeDisk hfe = d88test::HfeFromImage(disk_a);
+  const d88test::HfeDisk hfe3 = d88test::HfeFromImage(disk_a, 3);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const Outcome* want;  // null: no output, no files
+  };
+  const std::vector<Case> cases = {
+      {"disk.hfe", d88test::BuildHfe(hfe), &twin},
+      {"DISK.HFE", d88test::BuildHfe(hfe3), &twin},
+      {"disk_b.hfe", d88test::BuildHfe(d88test::HfeFromImage(disk_b)), &b_twin},
+      // An HFE file by another name is read as D88: no image header.
+      {"disk.d88", d88test::BuildHfe(hfe), nullptr},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const Outcome outcome = CutAs(test.name, test.bytes);
+    const Outcome none;
+    const RunResult& want =
+        test.want != nullptr ? test.want->result : RunResult{0, "", ""};
+    EXPECT_EQ(outcome.result.exit_status, want.exit_status);
+    EXPECT_EQ(outcome.result.out, want.out);
+    EXPECT_EQ(outcome.result.err, want.err);
+    EXPECT_TRUE(outcome.files ==
+                (test.want != nullptr ? test.want->files : none.files));
   }
 }
 

@@ -4,7 +4,8 @@
 // file have such names, and of the table of names every build reads
 // alike, in each locale, on a pipe and on a pseudo-terminal; then archives
 // with a Shift_JIS member name made by Debian's archivers (a zip without the
-// UTF-8 flag, and LZH), in d88info's report and in both commands' messages.
+// UTF-8 flag, and LZH), in d88info's report and in both commands' messages,
+// and an LZH file the test writes whose header gives the names in UTF-16.
 // Each run is in a fresh directory; both streams and the exit status are
 // compared.  Shift_JIS and UTF-8 are written as byte escapes.
 
@@ -354,6 +355,81 @@ TEST_F(JapaneseMemberTest, UnicodeNamesStayUtf8) {
   }
 }
 
+// The CRC of an LZH file: CRC-16 with the reflected polynomial 0xA001,
+// from 0.
+uint32_t LzhCrc(const std::string& bytes) {
+  uint32_t crc = 0;
+  for (const char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+  }
+  return crc;
+}
+
+// A member of an LZH file stored as it is (-lh0-), under a level-2 header
+// that holds a header CRC extension and a UTF-16 name extension of
+// `utf16_name` (UTF-16LE bytes).
+std::string LzhMember(const std::string& utf16_name, const std::string& data) {
+  std::string header(26, '\0');
+  header.replace(2, 5, "-lh0-");
+  d88test::PutLe32(&header, 7, static_cast<uint32_t>(data.size()));
+  d88test::PutLe32(&header, 11, static_cast<uint32_t>(data.size()));
+  header[19] = 0x20;  // attribute
+  header[20] = 2;     // header level
+  d88test::PutLe16(&header, 21, LzhCrc(data));
+  header[23] = 'U';  // made on Unix
+  // Each extension: its type, its data, the size of the next one (0 after
+  // the last); a size counts all three.
+  d88test::PutLe16(&header, 24, 5);
+  header += std::string(3, '\0');  // type 0x00: the header CRC, set below
+  header += std::string(2, '\0');
+  d88test::PutLe16(&header, header.size() - 2,
+                   static_cast<uint32_t>(utf16_name.size() + 3));
+  header += "\x44" + utf16_name + std::string(2, '\0');  // type 0x44: name
+  d88test::PutLe16(&header, 0, static_cast<uint32_t>(header.size()));
+  d88test::PutLe16(&header, 27, LzhCrc(header));
+  return header + data;
+}
+
+// The UTF-16LE bytes of an ASCII text.
+std::string Utf16(const std::string& ascii) {
+  std::string bytes;
+  for (const char c : ascii) bytes += std::string{c, '\0'};
+  return bytes;
+}
+
+// An LZH file whose header gives each name in UTF-16: a name with a
+// character past 0xFF comes as UTF-8, one without as the bytes of its
+// characters, as a name read in ISO-8859-1 does.
+TEST_F(JapaneseMemberTest, LzhNamesInUtf16) {
+  std::string image(688, '\0');  // a header alone, disk size 688
+  d88test::PutLe32(&image, 28, 688);
+  const std::string sample = "\xB5\x30\xF3\x30\xD7\x30\xEB\x30";  // サンプル
+  const std::string y_umlaut("\xFF\x00", 2);                      // U+00FF
+  const std::string a_macron("\x00\x01", 2);                      // U+0100
+  ASSERT_TRUE(d88test::WriteFile(
+      dir_ / "utf16.lzh",
+      LzhMember(sample + Utf16(".d88"), image) +
+          LzhMember(y_umlaut + Utf16(".d88"), image) +
+          LzhMember(y_umlaut + a_macron + Utf16(".d88"), image) +
+          std::string(1, '\0')));  // the end of the file
+  const RunResult run = RunInfo(dir_, {"utf16.lzh"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  std::string members;
+  for (size_t at = run.out.find("member: "); at != std::string::npos;
+       at = run.out.find("member: ", at + 1)) {
+    members += run.out.substr(at, run.out.find('\n', at) + 1 - at);
+  }
+  EXPECT_EQ(members,
+            "member: \\xE3\\x82\\xB5\\xE3\\x83\\xB3\\xE3\\x83\\x97\\xE3\\x83"
+            "\\xAB.d88\n"
+            "member: \\xFF.d88\n"
+            "member: \\xC3\\xBF\\xC4\\x80.d88\n");
+}
+
 // The messages that name a member: its text on a terminal of a UTF-8 locale,
 // its own bytes on every other stream, from d88cut and d88info alike.
 TEST_F(JapaneseMemberTest, MessagesNameTheMember) {
@@ -400,7 +476,22 @@ TEST_F(JapaneseMemberTest, MessagesNameTheMember) {
         "d88cut: nocd.zip: damaged archive after " + name + ": ";
     EXPECT_EQ(nocd.err.substr(0, after.size()), after) << nocd.err;
     Shell(dir_, "rm -f PROG1 PROG2 OPMDRV NORMAL SASURAI POCO");
+    const RunResult info = d88test::Run(D88INFO_BINARY, {"d88info", "nocd.zip"},
+                                        dir_.path(), options);
+    EXPECT_EQ(info.exit_status, 1);
+    const std::string info_after =
+        "d88info: nocd.zip: damaged archive after " + name + ": ";
+    EXPECT_EQ(info.err.substr(0, info_after.size()), info_after) << info.err;
   }
+  // In JSON the message, which holds the name's bytes, is escaped as the
+  // name is.
+  const nlohmann::json doc = nlohmann::json::parse(
+      RunInfo(dir_, {"--json", "nocd.zip"}).out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded());
+  const std::string error = doc["files"].back()["error"].get<std::string>();
+  const std::string escaped =
+      "damaged archive after \\x83T\\x83\\x93\\x83v\\x83\\x8B.d88: ";
+  EXPECT_EQ(error.substr(0, escaped.size()), escaped) << error;
 }
 
 #endif  // D88CUT_READS_ARCHIVES && !_WIN32

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Writes the table that tool/shift_jis.cc decodes Windows code page 932 with,
-// asked of the build machine's iconv(3) ("CP932", as glibc names it) code by
-// code: every byte alone, and every lead byte with every byte after it.  Run
-// at build time on the build machine, so that every build (native, Windows,
-// the web page) decodes with the same table.
+// Writes the tables of Windows code page 932, asked of the build machine's
+// iconv(3) ("CP932", as glibc names it) code by code: every byte alone, and
+// every lead byte with every byte after it.  OUT.inc is the table that
+// tool/shift_jis.cc decodes names with; CODES.inc the same codes by code
+// point, from which tool/console_text.h derives the Shift_JIS form of the
+// messages at compile time.  Run at build time on the build machine, so
+// that every build (native, Windows, the web page) holds the same tables.
 //
-//   make_shift_jis_table OUT.inc
+//   make_shift_jis_table OUT.inc CODES.inc
 //
 // Exits 1, writing nothing, when iconv has no CP932 or answers outside the
 // shape the table holds (a code of more than one character, or a lead byte
@@ -20,6 +22,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -150,11 +153,62 @@ std::string TableText(const std::vector<uint32_t>& single,
   return text;
 }
 
+// The codes of `single` and `rows` (of the lead bytes `leads`) by code
+// point, every character outside ASCII that has exactly one code: where
+// code page 932 has two codes for a character (the NEC and IBM extensions),
+// which one a message would get is not ours to choose, so it gets none.
+std::string CodesText(const std::vector<uint32_t>& single,
+                      const std::vector<int>& leads,
+                      const std::vector<std::vector<uint32_t>>& rows) {
+  std::map<uint32_t, std::vector<uint32_t>> codes;
+  for (uint32_t b = 0; b < 256; ++b) {
+    if (single[b] >= 0x80 && single[b] < kLeadByte)
+      codes[single[b]].push_back(b);
+  }
+  for (size_t i = 0; i < leads.size(); ++i) {
+    for (size_t t = 0; t < rows[i].size(); ++t) {
+      if (rows[i][t] == kNoCode || rows[i][t] < 0x80) continue;
+      codes[rows[i][t]].push_back(static_cast<uint32_t>(leads[i]) << 8 |
+                                  static_cast<uint32_t>(kFirstTrail + t));
+    }
+  }
+  std::string text =
+      "// Generated at build time by make_shift_jis_table from iconv's "
+      "CP932;\n// do not edit.\n\n"
+      "// Each character outside ASCII with one code, by code point: "
+      "{code point,\n// code}, a code below 0x100 one byte.\n"
+      "inline constexpr ShiftJisCode kShiftJisCodes[] = {";
+  int put = 0;
+  for (const auto& entry : codes) {
+    if (entry.second.size() != 1) continue;
+    char pair[32];
+    std::snprintf(pair, sizeof(pair), "{0x%04X, 0x%04X},", entry.first,
+                  entry.second[0]);
+    text += put++ % 4 == 0 ? "\n    " : " ";
+    text += pair;
+  }
+  text += "\n};\n";
+  return text;
+}
+
+// Writes `text` to the file `path`; false, leaving no file, when it cannot.
+bool WriteFile(const char* path, const std::string& text) {
+  std::FILE* out = std::fopen(path, "wb");
+  bool written = out != nullptr &&
+                 std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (out != nullptr && std::fclose(out) != 0) written = false;
+  if (!written) {
+    std::fprintf(stderr, "make_shift_jis_table: cannot write %s\n", path);
+    std::remove(path);
+  }
+  return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: make_shift_jis_table OUT.inc\n", stderr);
+  if (argc != 3) {
+    std::fputs("usage: make_shift_jis_table OUT.inc CODES.inc\n", stderr);
     return 1;
   }
   const iconv_t cd = iconv_open("UTF-32LE", "CP932");
@@ -173,13 +227,8 @@ int main(int argc, char** argv) {
   iconv_close(cd);
   if (!read) return 1;
 
-  const std::string text = TableText(single, leads, rows);
-  std::FILE* out = std::fopen(argv[1], "wb");
-  bool written = out != nullptr &&
-                 std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (out != nullptr && std::fclose(out) != 0) written = false;
-  if (!written) {
-    std::fprintf(stderr, "make_shift_jis_table: cannot write %s\n", argv[1]);
+  if (!WriteFile(argv[1], TableText(single, leads, rows))) return 1;
+  if (!WriteFile(argv[2], CodesText(single, leads, rows))) {
     std::remove(argv[1]);
     return 1;
   }

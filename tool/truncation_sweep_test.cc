@@ -29,9 +29,9 @@ using d88test::ImageBuilder;
 using d88test::kPieces;
 using d88test::Piece;
 
-constexpr size_t kHeaderBytes = 688;
-constexpr size_t kRecordHeaderBytes = 16;
-constexpr size_t kSectorBytes = 256;
+using d88test::kHeaderBytes;
+using d88test::kRecordHeaderBytes;
+constexpr size_t kSectorBytes = d88test::kStandardSectorBytes;
 
 // The two images of d88test::SampleFile().
 struct Sample {

@@ -9,6 +9,7 @@
 
 import {clearDownloads, showDownloads} from './downloads.js';
 import {clearMaps, showMaps} from './map.js';
+import {attachSectorLists} from './report_split.js';
 import {describeArchive, describeFile, progressSize, progressText} from './status.js';
 import {examine, toolsReady} from './tool_runner.js';
 
@@ -23,7 +24,9 @@ const main = document.getElementById('main');
 
 // d88cut writes its Japanese messages in Shift_JIS; d88info's reports are
 // UTF-8 (its text report runs in a UTF-8 locale: ASCII, and the text of
-// names in Shift_JIS).
+// names in Shift_JIS).  The messages of both on standard error, which is
+// not a terminal, give an archive member's name as its own bytes, which
+// are Shift_JIS on the disks the tools are for.
 const shiftJis = new TextDecoder('shift_jis');
 const utf8 = new TextDecoder();
 
@@ -44,11 +47,14 @@ function safeName(name) {
   return cleaned;
 }
 
-// The parsed JSON report of a run, or null when d88info wrote none (it ends
-// with 1 on an archive with a member it could not read, and still reports).
+// The parsed JSON report of a run, its sector lists left to be parsed
+// when their maps are drawn, or null when d88info wrote none (it ends with
+// 1 on an archive with a member it could not read, and still reports).
 function parseReport(json) {
   try {
-    return JSON.parse(json.text);
+    const report = JSON.parse(utf8.decode(json.skeleton));
+    attachSectorLists(report, json.bytes, json.lists);
+    return report;
   } catch {
     return null;
   }
@@ -93,15 +99,16 @@ async function showFile(name, file, current) {
   const info = await runs.info;
   const cut = await runs.cut;
   if (!current()) return;
-  reportBox.textContent = utf8.decode(info.stdout) + utf8.decode(info.stderr);
+  const text = utf8.decode(info.stdout);
+  reportBox.textContent = text + shiftJis.decode(info.stderr);
   showMessages(cut);
   showDownloads(name, cut.files);
   const hubasic = await runs.hubasic;
   if (!current()) return;
   showDownloads(name, hubasic.files, 'files');
   statusLine.textContent = json.archive ?
-      describeArchive(name, report, cut.status, cut.files.length) :
-      describeFile(name, report, cut.status, cut.files.length);
+      describeArchive(name, report, text, cut.status, cut.files.length) :
+      describeFile(name, report, text, cut.status, cut.files.length);
 }
 
 async function handleFile(file) {

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 //
 // The status line's sentences: what came of a file or an archive, written
-// from d88info's JSON report (its entries and its input_formats) and
+// from d88info's JSON report (its entries and its input_formats), the words
+// of its text report (what came of each cut, the limit of images) and
 // d88cut's exit status and files, and the progress line while the tools
 // work.
+
+import {cutsOfNote} from './map_model.js';
 
 // What the status line adds when d88cut did not end with 0.
 export function exitNote(status) {
@@ -45,10 +48,40 @@ function formatsSentence(formats) {
                               ` (${text[0].toUpperCase()}${text.slice(1)}.)`;
 }
 
+// The lines of the text report `text` that start with `start`, without it.
+function linesAfter(text, start) {
+  return text.split('\n')
+      .filter((line) => line.startsWith(start))
+      .map((line) => line.slice(start.length));
+}
+
+// What the text report `text` says of each cut of `report` that does not
+// read in full or holds unreadable sectors: a sentence each, "PROG2: track
+// 68 (C34 H0) R10 short, 100 of 256 bytes; d88cut pads this file with zeros
+// from here.", after a space; '' for none.
+export function cutNotes(report, text) {
+  const lines = linesAfter(text, '  cut ');
+  const notes = cutsOfNote(report?.files ?? [])
+                    .map(({at}) => lines[at])
+                    .filter((line) => line !== undefined);
+  return notes.map((line) => ` ${line}.`).join('');
+}
+
+// "NAME holds N disk images", and what the text report `text` adds to its
+// count where the limit is reached: " (no more are listed)".
+function holdsText(name, entry, text) {
+  const count = entry.image_count;
+  const added = entry.image_limit_reached ?
+      linesAfter(text, `images: ${count} `)[0] ?? '' :
+      '';
+  return `${name} holds ${plural(count, 'disk image', 'disk images')}` +
+      (added === '' ? '' : ` ${added}`);
+}
+
 // The sentence that says what came of the file `name`: `report` is
-// d88info's JSON report on it, `cutStatus` d88cut's exit status and
-// `fileCount` the files it cut.
-export function describeFile(name, report, cutStatus, fileCount) {
+// d88info's JSON report on it, `text` its text report, `cutStatus`
+// d88cut's exit status and `fileCount` the files it cut.
+export function describeFile(name, report, text, cutStatus, fileCount) {
   const entry = report?.files?.[0];
   if (!entry?.opened) return `${name} could not be read.`;
   const exit = exitNote(cutStatus);
@@ -57,23 +90,23 @@ export function describeFile(name, report, cutStatus, fileCount) {
     return `${name} is not ${either(formats.map((f) => f.called))}, so ` +
         'nothing was cut.' + formatsSentence(formats) + exit;
   }
-  const holds =
-      `${name} holds ${plural(entry.image_count, 'disk image', 'disk images')}`;
+  const holds = holdsText(name, entry, text);
+  const notes = cutNotes(report, text);
   if (fileCount === 0) {
     if (!entry.images.some((image) => image.disk === 'Disk A')) {
       return `${holds}, but no Disk A, so nothing was cut.` + exit;
     }
     return `${holds} with a Disk A, but none of its files could be read, ` +
-        'so nothing was cut.' + exit;
+        'so nothing was cut.' + notes + exit;
   }
-  return `${holds}; ${cutSentence(fileCount)}` + exit;
+  return `${holds}; ${cutSentence(fileCount)}` + notes + exit;
 }
 
 // The sentence for the archive `name`: `report` is d88info's JSON report on
 // it (an entry for each member, and one for a problem of the archive as a
-// whole), `cutStatus` d88cut's exit status and `fileCount` the files it
-// cut.
-export function describeArchive(name, report, cutStatus, fileCount) {
+// whole), `text` its text report, `cutStatus` d88cut's exit status and
+// `fileCount` the files it cut.
+export function describeArchive(name, report, text, cutStatus, fileCount) {
   const members = (report?.files ?? []).filter((entry) => entry.member);
   const passed = members.filter((entry) => entry.passed_over).length;
   const images = members.length - passed;
@@ -82,7 +115,7 @@ export function describeArchive(name, report, cutStatus, fileCount) {
       `${plural(images, 'disk image', 'disk images')}` +
       (passed > 0 ? `, ${passed} passed over` : '') + '; ' +
       (fileCount === 0 ? 'nothing was cut.' : cutSentence(fileCount)) +
-      exitNote(cutStatus);
+      cutNotes(report, text) + exitNote(cutStatus);
 }
 
 // Files at least this large get a progress line naming each step.

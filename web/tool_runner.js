@@ -43,24 +43,15 @@ function joined(parts) {
   return all;
 }
 
-// d88info's JSON report is UTF-8 (ASCII, and the text of Japanese names):
-// decoded part by part, with no copy of the whole beside the text.
-const utf8 = new TextDecoder();
-function decoded(parts) {
-  return parts.map((part) => utf8.decode(part, {stream: true})).join('') +
-      utf8.decode();
-}
-
 // A run as the page takes it: {status, stdout, stderr} as Uint8Arrays, and
-// for the JSON report its text in place of the bytes.
+// for the JSON report its bytes' split (bytes, skeleton, lists) in place of
+// stdout.
 function runResult(key, run) {
-  const result = {...run, stdout: null, stderr: joined(run.stderr)};
-  if (key === 'json') {
-    result.text = decoded(run.stdout);
-  } else {
-    result.stdout = joined(run.stdout);
-  }
-  return result;
+  return {
+    ...run,
+    stdout: key === 'json' ? null : joined(run.stdout),
+    stderr: joined(run.stderr),
+  };
 }
 
 // A promise with its resolve and reject beside it.
@@ -77,11 +68,12 @@ function deferred() {
 // a Uint8Array, handed over to the worker (it is unusable here after).
 // `onStep(step)` hears each run as it starts: 'json', 'report', 'cut',
 // 'files'.  Returns {json, info, cut, hubasic}: a promise of each run's
-// {status, stdout, stderr} as Uint8Arrays (the JSON report's with its text
-// in place of stdout; the cut's with files, [{name, bytes}] in the order
-// d88cut wrote them; hubasic, d88cut --files, with the files it wrote by
-// their paths, none where the file holds no Hu-BASIC disk), each settled
-// as soon as the run ends.
+// {status, stdout, stderr} as Uint8Arrays (the JSON report's with its
+// bytes' split, {bytes, skeleton, lists} of report_split.js, in place of
+// stdout; the cut's with files, [{name, bytes}] in the order d88cut wrote
+// them; hubasic, d88cut --files, with the files it wrote by their paths,
+// none where the file holds no Hu-BASIC disk), each settled as soon as the
+// run ends.
 export function examine(name, source, onStep = () => {}) {
   const id = nextId++;
   const runs = {

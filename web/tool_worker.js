@@ -8,21 +8,27 @@
 // same with libarchive, is fetched when the first archive is met, which the
 // module itself tells by the command line's rule.  Each run is a fresh
 // instance of a module, its main run with callMain, the instance let go of
-// once its output and files are taken.  The file is read once, here, and every instance's file
-// system holds that one array as the file's contents, not a copy of it.
-// Standard output and standard error are devices that keep each write
-// whole.  Nothing is sent anywhere: the only requests are for the modules.
+// once its output and files are taken.  The file is read once, here, and
+// every instance's file system holds that one array as the file's
+// contents, not a copy of it.  Standard output and standard error are
+// devices that keep each write whole.  Nothing is sent anywhere: the only
+// requests are for the modules.
 //
 // Messages.  In: {id, name, file} (a Blob or File) or {id, name, bytes} (a
 // Uint8Array, handed over).  Out, for that id, in this order: {step}
-// before each run ('json', 'report', 'cut'); {json}, {info} and {cut},
-// each {status, stdout, stderr} as the run ends, the cut with {files:
-// [{name, bytes}]}, standard output and standard error each a list of
-// Uint8Arrays, the JSON report's with {archive}, whether the file is an
-// archive; {done}; or {error} with a message.  At start, {ready} once the
-// module for disk images is compiled, or {error}.
+// before each run ('json', 'report', 'cut', 'files'); {head}, the head of
+// the JSON report (report_split.js), while that run goes on, where the
+// report has an image; {json}, {info}, {cut} and {hubasic} (d88cut
+// --files), each {status, stdout, stderr} as the run ends, the cut and
+// hubasic with {files: [{name, bytes}]}, standard output and
+// standard error each a list of Uint8Arrays, the JSON report's with its
+// standard output empty and in its place {bytes, skeleton, lists}, its
+// bytes split by report_split.js, and with {archive}, whether the file is
+// an archive; {done}; or {error} with a message.  At start, {ready} once
+// the module for disk images is compiled, or {error}.
 
 import createTools from './d88tools.js';
+import {ReportHead, splitReport} from './report_split.js';
 
 function compileModule(name) {
   return fetch(new URL(name, import.meta.url))
@@ -78,15 +84,21 @@ class ByteSink {
 }
 
 // Replaces the instance's standard output and standard error (file
-// descriptors 1 and 2) with devices that append each write to a sink;
-// returns the two sinks.  Neither is a terminal, as a pipe is not.
+// descriptors 1 and 2) with devices that append each write to a sink, and
+// show it to the sink's watch(bytes) where it has one; returns the two
+// sinks.  Neither is a terminal, as a pipe is not.
 function captureOutput(FS) {
   const sinks = [new ByteSink(), new ByteSink()];
   sinks.forEach((sink, k) => {
     const device = FS.makedev(64, k);
     FS.registerDevice(device, {
+      // `buffer` is the module's memory as signed bytes: seen as unsigned
+      // ones, it is copied as it is rather than converted byte by byte.
       write(stream, buffer, offset, length) {
-        sink.append(buffer.subarray(offset, offset + length));
+        const written =
+            new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length);
+        sink.append(written);
+        sink.watch?.(written);
         return length;
       },
     });
@@ -100,11 +112,15 @@ function captureOutput(FS) {
 }
 
 // Lays out `/in/NAME` with `bytes` as its contents: the file system takes
-// the array itself (FS.write's canOwn), which the tools only read.
+// the array itself (FS.write's canOwn), which the tools only read.  It
+// takes it as signed bytes, the type of the module's memory that each read
+// copies into, so that a read is a plain copy, not one converted byte by
+// byte.
 function placeFile(FS, name, bytes) {
   FS.mkdir('/in');
   const stream = FS.open(`/in/${name}`, 'w');
-  FS.write(stream, bytes, 0, bytes.length, 0, true);
+  const signed = new Int8Array(bytes.buffer, bytes.byteOffset, bytes.length);
+  FS.write(stream, signed, 0, signed.length, 0, true);
   FS.close(stream);
 }
 
@@ -154,16 +170,22 @@ async function runTool(readied, args, prepare, collect = () => null) {
   };
 }
 
-// The parts of a stream as one text (UTF-8).
-const utf8 = new TextDecoder();
-function textOf(parts) {
-  return parts.map((part) => utf8.decode(part, {stream: true})).join('') +
-      utf8.decode();
-}
-
 // The ArrayBuffers behind a result, to hand over rather than copy.
 function buffersOf(result) {
   return [...result.stdout, ...result.stderr].map((part) => part.buffer);
+}
+
+// The JSON report's run as the page takes it: in place of its standard
+// output, {bytes, skeleton, lists}, the bytes in one array and their split
+// (report_split.js), made off the page's main thread.
+function reportOf(run) {
+  const bytes = new Uint8Array(run.stdout.reduce((n, p) => n + p.length, 0));
+  let at = 0;
+  for (const part of run.stdout) {
+    bytes.set(part, at);
+    at += part.length;
+  }
+  return {...run, stdout: [], bytes, ...splitReport(bytes)};
 }
 
 // The regular files under `folder` of `FS`, by their path from it ("a/b"),
@@ -183,10 +205,36 @@ function filesUnder(FS, folder, prefix = '') {
   return found;
 }
 
+// Whether the JSON report's bytes name a Hu-BASIC file system.
+const hubasicMark = new TextEncoder().encode('"file_system":{"name":"Hu-BASIC"');
+function namesHuBasic(bytes) {
+  for (let at = bytes.indexOf(hubasicMark[0]); at >= 0;
+       at = bytes.indexOf(hubasicMark[0], at + 1)) {
+    if (hubasicMark.every((b, i) => bytes[at + i] === b)) return true;
+  }
+  return false;
+}
+
+// Runs d88info --json on `operand` in /in with a readied instance (a
+// promise of ready); returns reportOf its run.  The head of the report
+// (report_split.js) is posted, {head}, as soon as it is written, while the
+// rest is being made.
+async function runReport(readied, operand, post) {
+  const run = await readied;
+  const head = new ReportHead();
+  run.sinks[0].watch = (written) => {
+    const made = head.take(written);
+    if (made !== null) post({head: made}, [made.buffer]);
+  };
+  const json = await runTool(
+      run, ['d88info', '--json', operand], (FS) => FS.chdir('/in'));
+  return reportOf(json);
+}
+
 // Runs the three tools on one file, in the order the page needs them:
 // d88info's JSON report (the map and the status sentence), its text
-// report, then d88cut, then d88cut --files where there are Hu-BASIC files,
-// each posted as it ends.  `first` is an instance of
+// report, then d88cut, then d88cut --files where the report names a
+// Hu-BASIC file system, each posted as it ends.  `first` is an instance of
 // the module for disk images, made while the file was read: it tells
 // whether the file is an archive, and runs the JSON report where it is
 // not.
@@ -209,12 +257,13 @@ async function examine(id, name, bytes, first) {
       ready(newInstance(tools, environment), name, bytes);
 
   post({step: 'json'});
-  const json = await runTool(
-      archive ? fresh() : asked, ['d88info', '--json', operand], inFolder);
+  const report = await runReport(archive ? fresh() : asked, operand, post);
   // Read before its buffers are handed over.
-  const hasHuBasic =
-      textOf(json.stdout).includes('"file_system":{"name":"Hu-BASIC"');
-  post({json: {...json, archive}}, buffersOf(json));
+  const hasHuBasic = namesHuBasic(report.bytes);
+  post({json: {...report, archive}}, [
+    ...buffersOf(report), report.bytes.buffer, report.skeleton.buffer,
+    report.lists.buffer,
+  ]);
 
   // The text report as in a UTF-8 locale: Japanese names get their text
   // after their escaped form.
@@ -224,8 +273,24 @@ async function examine(id, name, bytes, first) {
   post({info}, buffersOf(info));
 
   post({step: 'cut'});
+  const cut = await runCut(fresh(), name, operand);
+  post({cut}, [...buffersOf(cut), ...cut.files.map((f) => f.bytes.buffer)]);
+
+  if (hasHuBasic) post({step: 'files'});
+  const hubasic = hasHuBasic ? await runFiles(fresh(), operand) :
+                               {status: 0, stdout: [], stderr: [], files: []};
+  post({hubasic},
+       [...buffersOf(hubasic), ...hubasic.files.map((f) => f.bytes.buffer)]);
+  post({done: true});
+}
+
+// Runs d88cut on the file in `readied` (a promise of ready) from /out,
+// where the file is a link to /in's.  Returns what runTool does, with
+// files, [{name, bytes}], for the files it left that are not links, in
+// place of collected.
+async function runCut(readied, name, operand) {
   const cut = await runTool(
-      fresh(), ['d88cut', operand],
+      readied, ['d88cut', operand],
       (FS) => {
         FS.mkdir('/out');
         FS.symlink(`/in/${name}`, `/out/${name}`);
@@ -240,29 +305,23 @@ async function examine(id, name, bytes, first) {
                        })));
   const files = cut.collected;
   delete cut.collected;
-  post(
-      {cut: {...cut, files}},
-      [...buffersOf(cut), ...files.map((f) => f.bytes.buffer)]);
+  return {...cut, files};
+}
 
-  // The files of its Hu-BASIC disks, written by d88cut --files into
-  // /files, where the JSON report names a Hu-BASIC file system.
-  let hubasic = {status: 0, stdout: [], stderr: [], collected: []};
-  if (hasHuBasic) {
-    post({step: 'files'});
-    hubasic = await runTool(
-        fresh(), ['d88cut', '--files', '-C', '/files', operand],
-        (FS) => {
-          FS.mkdir('/files');
-          inFolder(FS);
-        },
-        (FS) => filesUnder(FS, '/files'));
-  }
-  const taken = hubasic.collected;
-  delete hubasic.collected;
-  post(
-      {hubasic: {...hubasic, files: taken}},
-      [...buffersOf(hubasic), ...taken.map((f) => f.bytes.buffer)]);
-  post({done: true});
+// Runs d88cut --files on the file in `readied` (a promise of ready) from
+// /in, writing into /files.  Returns what runTool does, with files,
+// [{name, bytes}] by their paths under /files, in place of collected.
+async function runFiles(readied, operand) {
+  const run = await runTool(
+      readied, ['d88cut', '--files', '-C', '/files', operand],
+      (FS) => {
+        FS.mkdir('/files');
+        FS.chdir('/in');
+      },
+      (FS) => filesUnder(FS, '/files'));
+  const files = run.collected;
+  delete run.collected;
+  return {...run, files};
 }
 
 // One file at a time, in the order they came: a file is read only when the

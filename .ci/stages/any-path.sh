@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # any-path: a clone in a directory named "d88 cut.x+é".  Clones the committed
 # project into a directory whose name holds a blank, a '.', a '+' and a
 # non-ASCII letter, and runs the gcc, packages and source stages there, with

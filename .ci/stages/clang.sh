@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # clang: the test suite built with clang, in build-clang/.
 stage_clang() {
   need_native

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # fresh-root: the README's commands on a clean Debian 12.  Makes a minimal
 # Debian 12 root with mmdebstrap (--variant=apt, with Recommends, as a
 # user's apt-get install would bring them) that holds only the packages of
@@ -11,11 +12,8 @@
 stage_fresh_root() {
   need mmdebstrap:mmdebstrap
   scratch_dir
-  local install packages
-  install="$(grep -xE ' *sudo apt-get install [a-z0-9 .+-]+' README.md)" ||
-    { echo "README.md: no line 'sudo apt-get install PACKAGE...'"; return 1; }
-  [ "$(wc -l <<<"$install")" -eq 1 ] || { echo "README.md: more than one install line"; return 1; }
-  packages="$(sed 's/^ *sudo apt-get install //' <<<"$install")"
+  local packages
+  packages="$(readme_packages | paste -sd ' ')"
   grep -x '    cmake -S \. -B build .*' README.md | sed 's/^    //' >"$work/commands"
   [ "$(wc -l <"$work/commands")" -eq 2 ] ||
     { echo "README.md: not two commands that start with 'cmake -S . -B build'"; return 1; }
@@ -24,6 +22,7 @@ stage_fresh_root() {
 
   git bundle create "$work/d88cut.bundle" HEAD
   fresh_root_script <"$work/commands" >"$work/readme.sh"
+  # shellcheck disable=SC2016  # the hook's $1 is mmdebstrap's: the new root
   mmdebstrap --variant=apt --aptopt='APT::Install-Recommends "true"' \
     --include="${packages// /,},git" \
     --customize-hook="cp '$work/d88cut.bundle' '$work/readme.sh' \"\$1/srv/\"" \

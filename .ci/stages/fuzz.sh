@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # fuzz: the three fuzz targets, a minute each.  Builds them with clang in
 # build-fuzz/ and runs each for a minute with a fixed seed on a copy of its
 # seed corpus: the one the build generates for the reader's two, and the

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # i386: the suite on a 32-bit host, where long and size_t are 32 bits.
 # Cross-builds the library, both programs and the test suite with Debian's
 # g++-i686-linux-gnu in build-i386/, with Debian's i386 libarchive and
@@ -11,12 +12,7 @@ stage_i386() {
   add_architecture i386
   need_foreign i386 libarchive-dev libstdc++6
   suite build-i386 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux-gnu.cmake
-  local program
-  for program in build-i386/d88cut build-i386/d88info build-i386/d88cut_tests; do
-    readelf -h "$program" | grep -q 'ELF32' &&
-      readelf -h "$program" | grep -q 'Intel 80386' ||
-      { echo "$program: not a 32-bit x86 program"; return 1; }
-  done
+  check_elf build-i386 "a 32-bit x86 program" ELF32 'Intel 80386'
 }
 
 # need_foreign ARCH PACKAGE...: installs those of the Debian packages named,

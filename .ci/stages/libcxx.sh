@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # libcxx: the test suite built with clang and LLVM's C++ library, the one of
 # macOS and the BSDs, in build-libcxx/, so that nothing relies on libstdc++.
 stage_libcxx() {

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # licence: SPDX lines.  Every tracked source file (C++, CMake, shell, manual
 # pages, JavaScript, CSS, HTML, resource scripts, and any file that starts
 # with #!) carries the line SPDX-License-Identifier: MIT among its first

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # noarchive: the builds that read no archive.  One configured without
 # libarchive (-DD88CUT_ARCHIVES=OFF): the suite, with the tests of the
 # refusal of an archive instead of those that read one, and no libarchive

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # packages: manual pages, Debian packages, lintian, the installed files.
 # Lints the manual pages; builds the two Debian packages (d88cut and
 # libdiskimage-dev) in build-pkg/ and fails on any lintian error or warning
@@ -83,28 +84,16 @@ packages_lintian() {
   echo "lintian: no error, no warning"
 }
 
-# Both packages unpacked, each into a root of its own, and the files each
-# must hold; the manual pages and the CMake package carry the version.
+# Both packages unpacked, each into a root of its own, each holding the
+# files packaging/files.txt lists for it and no other; the manual pages and
+# the CMake package carry the version.
 packages_installed_files() {
   installed="$work/installed"
   dev_root="$work/dev-root"
   dpkg-deb -x "$tool_deb" "$installed"
   dpkg-deb -x "$dev_deb" "$dev_root"
-  local f
-  for f in usr/bin/d88cut usr/bin/d88info usr/share/man/man1/d88cut.1.gz \
-           usr/share/man/man1/d88info.1.gz usr/share/doc/d88cut/copyright \
-           usr/share/doc/d88cut/changelog.gz \
-           usr/share/bash-completion/completions/d88cut \
-           usr/share/bash-completion/completions/d88info; do
-    [ -f "$installed/$f" ] || { echo "missing from d88cut: $f"; return 1; }
-  done
-  for f in usr/include/diskimage/d88_reader.h "$libdir/libdiskimage.a" \
-           "$libdir/cmake/diskimage/diskimageConfig.cmake" \
-           "$libdir/cmake/diskimage/diskimageConfigVersion.cmake" \
-           "$libdir/pkgconfig/diskimage.pc" \
-           usr/share/doc/libdiskimage-dev/copyright; do
-    [ -f "$dev_root/$f" ] || { echo "missing from libdiskimage-dev: $f"; return 1; }
-  done
+  package_files d88cut "$tool_deb"
+  package_files libdiskimage-dev "$dev_deb"
   local page
   for page in d88cut d88info; do
     zcat "$installed/usr/share/man/man1/$page.1.gz" >"$work/$page.1"
@@ -112,6 +101,16 @@ packages_installed_files() {
   done
   grep -q "PACKAGE_VERSION \"$version\"" \
     "$dev_root/$libdir/cmake/diskimage/diskimageConfigVersion.cmake"
+}
+
+# package_files PACKAGE DEB: the files and links of DEB are those that
+# packaging/files.txt lists for PACKAGE, LIBDIR read as the library
+# directory.
+package_files() {
+  diff <(dpkg-deb -c "$2" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort) \
+    <(awk -v package="$1" -v libdir="$libdir" '$1 == package {
+        sub(/^LIBDIR/, libdir, $2); print $2 }' packaging/files.txt | sort) ||
+    { echo "$2: not the files packaging/files.txt lists for $1"; return 1; }
 }
 
 packages_hardening() {
@@ -136,6 +135,7 @@ packages_hardening() {
 
 packages_installed_programs() {
   echo "== the installed d88cut and d88info"
+  read_cut_pieces "$installed/usr/bin/d88info" "$sample"
   check_sample_cut "$work/cut" cat "$installed/usr/bin/d88cut" "$sample"
   # The same disks in a zip: the same lines and files, through libarchive13.
   zip_sample "$sample" "$work"
@@ -191,7 +191,7 @@ packages_bash_completion() {
   mkdir -p "$work/complete/sub dir"
   touch "$work/complete/a disk.d88"
   (
-    cd "$work/complete"
+    cd "$work/complete" || exit 1
     # shellcheck source=/dev/null
     source "$installed/usr/share/bash-completion/completions/d88info"
     [ "$(complete_line d88cut --d)" = "--directory|" ]

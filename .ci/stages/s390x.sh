@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # s390x: the suite on a big-endian 64-bit host.  Cross-builds the library,
 # both programs and the test suite with Debian's g++-s390x-linux-gnu in
 # build-s390x/ and runs the suite under qemu-user, whose tests run the
@@ -16,12 +17,7 @@ stage_s390x() {
   target_root s390x build-s390x-root libarchive-dev libstdc++6 libc-bin
   suite build-s390x -DCMAKE_TOOLCHAIN_FILE=cmake/s390x-linux-gnu.cmake \
     -DD88CUT_TARGET_ROOT="$root/build-s390x-root"
-  local program
-  for program in build-s390x/d88cut build-s390x/d88info build-s390x/d88cut_tests; do
-    readelf -h "$program" | grep -q 'big endian' &&
-      readelf -h "$program" | grep -q 'IBM S/390' ||
-      { echo "$program: not a big-endian s390x program"; return 1; }
-  done
+  check_elf build-s390x "a big-endian s390x program" 'big endian' 'IBM S/390'
 }
 
 # target_root ARCH DIR PACKAGE...: DIR becomes a root of Debian's packages

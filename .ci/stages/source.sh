@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # source: the source tarball.  Makes it in build-src/ and checks that it
 # holds exactly the tracked files and that SHA256SUMS matches.
 stage_source() {

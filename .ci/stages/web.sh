@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # web: the web page in headless Chromium.  Builds the web page with
 # Emscripten in build-web/ (libarchive and its compression libraries from
 # Debian's source packages, unpacked in build-debian-sources/) and its
@@ -7,7 +8,10 @@
 # web/package-lock.json, against the site served on 127.0.0.1, compared
 # with the native programs of build/ (built here where missing), the table
 # of archives among them.  The test's two screenshots, of the page and of
-# the sector map, are left in build-web/.  The configure stops where
+# the sector map as the release zip shows them, are written to
+# web/screenshot.png and web/map.png, the README's pictures: a run leaves
+# them changed where the page changed, to be committed.  The configure
+# stops where
 # web/package.json or its lock file gives another version than project()
 # (cmake/web.cmake).
 stage_web() {
@@ -32,6 +36,6 @@ stage_web() {
   (cd "$work/site" && cmake -E tar xf "$zip")
   diff <(ls "$work/site") <(ls build-web/site)
   native d88cut d88info make_sample sample
-  D88CUT_SITE="$work/site" D88CUT_SCREENSHOT=build-web/screenshot.png \
-    D88CUT_MAP_SCREENSHOT=build-web/map.png node --test web/test/
+  D88CUT_SITE="$work/site" D88CUT_SCREENSHOT=web/screenshot.png \
+    D88CUT_MAP_SCREENSHOT=web/map.png node --test web/test/
 }

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154  # the globals of .ci/run and .ci/lib.sh
 # windows: the MinGW-w64 build under Wine, and the zip.  Cross-builds the
 # programs and the test suite with MinGW-w64 in build-win/ (libarchive and
 # its compression libraries from Debian's source packages, unpacked in
@@ -144,11 +145,12 @@ windows_hubasic_table() {
 # an LZH and a 7z: the same lines, files and reports as the native programs
 # give.
 windows_zip_programs() {
+  native d88cut d88info
+  read_cut_pieces "$root/build/d88info" "$sample"
   mkdir "$work/cut"
   cp "$sample" "$work/cut/disk.d88"
   check_sample_cut "$work/cut" windows_lines wine "$unpacked/d88cut.exe" disk.d88
   # Byte for byte the files of the native build.
-  native d88cut d88info
   mkdir "$work/native"
   (cd "$work/native" && "$root/build/d88cut" "$sample" >/dev/null)
   same_cut "$work/cut" "$work/native"

@@ -215,24 +215,30 @@ describe('the web page', () => {
     await page.close();
   });
 
-  // Disk A as an ImageDisk file gives the files of its D88 twin too.
-  test('an ImageDisk Disk A', async () => {
-    const imd = join(scratch, 'sample.imd');
-    const made = spawnSync(join(native, 'make_sample'), ['--imd', imd]);
-    assert.equal(made.status, 0, made.stderr.toString());
-    const {page, shown} = await openWith(imd);
-    const info = runNative('d88info', imd, 'sample.imd');
-    const twin = runNative('d88cut', sample, 'sample.d88');
-    assert.match(shown.report, /^format: ImageDisk$/m);
-    assert.equal(shown.report, info.stdout.toString('utf8'));
-    assert.equal(shown.messages, kDiskA + kCutLines);
-    assertCutFiles(shown, twin.files, 'sample-disk-a.zip');
-    assert.equal(
-        shown.status,
-        'sample.imd holds 1 disk image; 6 files were cut from ' +
-            'Disk A. Download them below.');
-    await page.close();
-  });
+  // Disk A as an ImageDisk or an HFE file gives the files of its D88 twin
+  // too.
+  for (const [option, name, format] of [
+    ['--imd', 'sample.imd', 'ImageDisk'],
+    ['--hfe', 'sample.hfe', 'HFE'],
+  ]) {
+    test(`an ${format} Disk A`, async () => {
+      const file = join(scratch, name);
+      const made = spawnSync(join(native, 'make_sample'), [option, file]);
+      assert.equal(made.status, 0, made.stderr.toString());
+      const {page, shown} = await openWith(file);
+      const info = runNative('d88info', file, name);
+      const twin = runNative('d88cut', sample, 'sample.d88');
+      assert.match(shown.report, new RegExp(`^format: ${format}$`, 'm'));
+      assert.equal(shown.report, info.stdout.toString('utf8'));
+      assert.equal(shown.messages, kDiskA + kCutLines);
+      assertCutFiles(shown, twin.files, 'sample-disk-a.zip');
+      assert.equal(
+          shown.status,
+          `${name} holds 1 disk image; 6 files were cut from ` +
+              'Disk A. Download them below.');
+      await page.close();
+    });
+  }
 
   test('a D88 file without Disk A, dropped on the page', async () => {
     // The sample's first image, Disk B, alone: 348,848 bytes.
@@ -275,7 +281,8 @@ describe('the web page', () => {
       const {page, shown} =
           await openWith(join(table, archive), archive === 'sample.zip' ? 'drop' : 'input');
       assert.equal(shown.state, 'done', archive);
-      assert.equal(shown.report, utf8(row, 'info.out') + utf8(row, 'info.err'), archive);
+      // d88info's messages give a member's name as its bytes: Shift_JIS.
+      assert.equal(shown.report, utf8(row, 'info.out') + text(row, 'info.err'), archive);
       assert.equal(shown.messages, text(row, 'cut.out') + text(row, 'cut.err'), archive);
       const files = {};
       for (const name of readdirSync(join(row, 'cut'))) {
@@ -344,10 +351,10 @@ describe('the web page', () => {
     assert.deepEqual(shown.downloads, []);
     assert.equal(
         shown.status,
-        'notes.txt is not a D88 file, a raw 2D image or an ImageDisk ' +
-            'file, so nothing was cut. (A raw 2D image is a file named ' +
-            '*.2d of exactly 327,680 bytes; an ImageDisk file is named ' +
-            '*.imd.)');
+        'notes.txt is not a D88 file, a raw 2D image, an ImageDisk ' +
+            'file or an HFE file, so nothing was cut. (A raw 2D image is a ' +
+            'file named *.2d of exactly 327,680 bytes; an ImageDisk file is ' +
+            'named *.imd; an HFE file is named *.hfe.)');
     await page.close();
   });
 
