@@ -8,6 +8,7 @@
 #include "tool/command_line.h"
 #include "tool/console_text.h"
 #include "tool/cut_file.h"
+#include "tool/cut_output.h"
 #include "tool/cut_table.h"
 #include "tool/disk_labels.h"
 #include "tool/file_extract.h"
@@ -26,15 +27,6 @@ constexpr JapaneseText kDiskAMessage =
     MakeJapaneseText(u8"Disk A を認識しました.\n");
 constexpr JapaneseText kDiskBMessage =
     MakeJapaneseText(u8"Disk B を認識しました.\n");
-// These follow a cut file's name on standard error: the span broke off, the
-// file could not be written, some of its bytes come from sectors the dump
-// marks unreadable.
-constexpr JapaneseText kIncompleteMessage =
-    MakeJapaneseText(u8" は不完全です.\n");
-constexpr JapaneseText kCannotWriteMessage =
-    MakeJapaneseText(u8" を書き込めません.\n");
-constexpr JapaneseText kUnreadableMessage =
-    MakeJapaneseText(u8" にはエラーのあるセクタがあります.\n");
 constexpr JapaneseText kCannotWriteStdoutMessage =
     MakeJapaneseText(u8"標準出力に書き込めません.\n");
 
@@ -139,20 +131,6 @@ Invocation ParseCommandLine(int argc, char** argv) {
     line.request = Request::kError;
   }
   return line;
-}
-
-// Where the cut file `name` goes: `directory`/`name`, or `name` itself.
-std::string OutputPath(const char* directory, const char* name) {
-  if (directory == nullptr) return name;
-  std::string path = directory;
-#ifdef _WIN32
-  const bool ends_in_separator =
-      !path.empty() && (path.back() == '/' || path.back() == '\\');
-#else
-  const bool ends_in_separator = !path.empty() && path.back() == '/';
-#endif
-  if (!ends_in_separator) path += '/';
-  return path + name;
 }
 
 void ReportFile(MessageStreams* messages, const char* name,

@@ -6,38 +6,14 @@
 #include <ctime>
 #include <utility>
 
+#include "tool/cut_output.h"
 #include "tool/cut_table.h"
 #include "tool/replace_file.h"
 #include "tool/x1_names.h"
 
 namespace {
 
-// The messages that follow a file's name on standard error, as the cut's
-// do.
-constexpr JapaneseText kIncompleteMessage =
-    MakeJapaneseText(u8" は不完全です.\n");
-constexpr JapaneseText kCannotWriteMessage =
-    MakeJapaneseText(u8" を書き込めません.\n");
-constexpr JapaneseText kUnreadableMessage =
-    MakeJapaneseText(u8" にはエラーのあるセクタがあります.\n");
-
 constexpr char kImageFolder[] = "image-";
-
-// `path` under `directory` (both UTF-8), or `path` itself for the current
-// directory (null).
-std::string UnderDirectory(const std::string* directory,
-                           const std::string& path) {
-  if (directory == nullptr) return path;
-  std::string joined = *directory;
-#ifdef _WIN32
-  const bool ends_in_separator =
-      !joined.empty() && (joined.back() == '/' || joined.back() == '\\');
-#else
-  const bool ends_in_separator = !joined.empty() && joined.back() == '/';
-#endif
-  if (!ends_in_separator) joined += '/';
-  return joined + path;
-}
 
 // Printable ASCII as it is, every other byte and the backslash as \xNN: a
 // name as d88info shows it.
@@ -80,8 +56,8 @@ FileExtractor::FileExtractor(const char* file, const char* directory,
       matched_(names_.size(), false),
       messages_(messages) {}
 
-const std::string* FileExtractor::Directory() const {
-  return directory_ == nullptr ? nullptr : &directory_utf8_;
+const char* FileExtractor::Directory() const {
+  return directory_ == nullptr ? nullptr : directory_utf8_.c_str();
 }
 
 // A file is wanted when no NAME is given, or when a NAME is its name as
@@ -109,7 +85,7 @@ bool FileExtractor::Wanted(const HuFile& file) {
 bool FileExtractor::MakeFolders(const std::string& path) {
   for (size_t slash = path.find('/'); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
-    if (!MakeDirectory(UnderDirectory(Directory(), path.substr(0, slash)),
+    if (!MakeDirectory(OutputPath(Directory(), path.substr(0, slash)),
                        PathCoding::kUtf8)) {
       return false;
     }
@@ -124,7 +100,7 @@ void FileExtractor::WriteFile(const std::string& folder, const HuFile& file) {
   const bool written =
       (directory_ == nullptr || !directory_utf8_.empty()) &&
       MakeFolders(path) &&
-      ReplaceFileWith(UnderDirectory(Directory(), path), file.bytes.data(),
+      ReplaceFileWith(OutputPath(Directory(), path), file.bytes.data(),
                       file.bytes.size(), dated ? &mtime : nullptr,
                       PathCoding::kUtf8);
   const std::string bytes = HostNameShiftJis(path);

@@ -55,7 +55,7 @@ class FileExtractor {
 
  private:
   // DIR in UTF-8, the coding of the host names; null for none.
-  const std::string* Directory() const;
+  const char* Directory() const;
   bool Wanted(const HuFile& file);
   void WriteFile(const std::string& folder, const HuFile& file);
   bool MakeFolders(const std::string& path);
