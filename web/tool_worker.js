@@ -16,19 +16,16 @@
 //
 // Messages.  In: {id, name, file} (a Blob or File) or {id, name, bytes} (a
 // Uint8Array, handed over).  Out, for that id, in this order: {step}
-// before each run ('json', 'report', 'cut', 'files'); {head}, the head of
-// the JSON report (report_split.js), while that run goes on, where the
-// report has an image; {json}, {info}, {cut} and {hubasic} (d88cut
-// --files), each {status, stdout, stderr} as the run ends, the cut and
-// hubasic with {files: [{name, bytes}]}, standard output and
-// standard error each a list of Uint8Arrays, the JSON report's with its
-// standard output empty and in its place {bytes, skeleton, lists}, its
-// bytes split by report_split.js, and with {archive}, whether the file is
-// an archive; {done}; or {error} with a message.  At start, {ready} once
-// the module for disk images is compiled, or {error}.
+// before each run ('json', 'report', 'cut', 'files'); {json}, {info},
+// {cut} and {hubasic} (d88cut --files), each {status, stdout, stderr} as
+// the run ends, the cut and hubasic with {files: [{name, bytes}]}, standard
+// output and standard error each a list of Uint8Arrays, the JSON report's with its standard output empty and in its
+// place {bytes, skeleton, lists}, its bytes split by report_split.js, and
+// with {archive}, whether the file is an archive; {done}; or {error} with a message.  At start, {ready} once the
+// module for disk images is compiled, or {error}.
 
 import createTools from './d88tools.js';
-import {ReportHead, splitReport} from './report_split.js';
+import {splitReport} from './report_split.js';
 
 function compileModule(name) {
   return fetch(new URL(name, import.meta.url))
@@ -84,9 +81,8 @@ class ByteSink {
 }
 
 // Replaces the instance's standard output and standard error (file
-// descriptors 1 and 2) with devices that append each write to a sink, and
-// show it to the sink's watch(bytes) where it has one; returns the two
-// sinks.  Neither is a terminal, as a pipe is not.
+// descriptors 1 and 2) with devices that append each write to a sink;
+// returns the two sinks.  Neither is a terminal, as a pipe is not.
 function captureOutput(FS) {
   const sinks = [new ByteSink(), new ByteSink()];
   sinks.forEach((sink, k) => {
@@ -95,10 +91,8 @@ function captureOutput(FS) {
       // `buffer` is the module's memory as signed bytes: seen as unsigned
       // ones, it is copied as it is rather than converted byte by byte.
       write(stream, buffer, offset, length) {
-        const written =
-            new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length);
-        sink.append(written);
-        sink.watch?.(written);
+        sink.append(new Uint8Array(
+            buffer.buffer, buffer.byteOffset + offset, length));
         return length;
       },
     });
@@ -206,29 +200,14 @@ function filesUnder(FS, folder, prefix = '') {
 }
 
 // Whether the JSON report's bytes name a Hu-BASIC file system.
-const hubasicMark = new TextEncoder().encode('"file_system":{"name":"Hu-BASIC"');
+const hubasicMark =
+    new TextEncoder().encode('"file_system":{"name":"Hu-BASIC"');
 function namesHuBasic(bytes) {
   for (let at = bytes.indexOf(hubasicMark[0]); at >= 0;
        at = bytes.indexOf(hubasicMark[0], at + 1)) {
     if (hubasicMark.every((b, i) => bytes[at + i] === b)) return true;
   }
   return false;
-}
-
-// Runs d88info --json on `operand` in /in with a readied instance (a
-// promise of ready); returns reportOf its run.  The head of the report
-// (report_split.js) is posted, {head}, as soon as it is written, while the
-// rest is being made.
-async function runReport(readied, operand, post) {
-  const run = await readied;
-  const head = new ReportHead();
-  run.sinks[0].watch = (written) => {
-    const made = head.take(written);
-    if (made !== null) post({head: made}, [made.buffer]);
-  };
-  const json = await runTool(
-      run, ['d88info', '--json', operand], (FS) => FS.chdir('/in'));
-  return reportOf(json);
 }
 
 // Runs the three tools on one file, in the order the page needs them:
@@ -257,7 +236,9 @@ async function examine(id, name, bytes, first) {
       ready(newInstance(tools, environment), name, bytes);
 
   post({step: 'json'});
-  const report = await runReport(archive ? fresh() : asked, operand, post);
+  const json = await runTool(
+      archive ? fresh() : asked, ['d88info', '--json', operand], inFolder);
+  const report = reportOf(json);
   // Read before its buffers are handed over.
   const hasHuBasic = namesHuBasic(report.bytes);
   post({json: {...report, archive}}, [
@@ -312,16 +293,16 @@ async function runCut(readied, name, operand) {
 // /in, writing into /files.  Returns what runTool does, with files,
 // [{name, bytes}] by their paths under /files, in place of collected.
 async function runFiles(readied, operand) {
-  const run = await runTool(
+  const taken = await runTool(
       readied, ['d88cut', '--files', '-C', '/files', operand],
       (FS) => {
         FS.mkdir('/files');
         FS.chdir('/in');
       },
       (FS) => filesUnder(FS, '/files'));
-  const files = run.collected;
-  delete run.collected;
-  return {...run, files};
+  const files = taken.collected;
+  delete taken.collected;
+  return {...taken, files};
 }
 
 // One file at a time, in the order they came: a file is read only when the
