@@ -13,6 +13,11 @@
 //   dd_16x256.hfe       an HFE v1 file of 80 cylinders x 2 sides x 16 x 256
 //                       MFM sectors at 250 kbit/s, for the decoding figure
 //   empty.d88           no bytes, for the start-up figure
+//   hubasic_full_2d.d88  a full Hu-BASIC 2D disk: 78 files of one cluster
+//                        (16 sectors) each, clusters 2 to 79
+//   hubasic_full_2hd.d88 a full Hu-BASIC 2HD disk (154 tracks of 26 x 256):
+//                        123 files of two clusters and one of one,
+//                        clusters 3 to 249
 //
 // A standard 2D image is 688 + 80 x 16 x (16 + 256) = 348,848 bytes: the
 // yardstick program relies on that layout.
@@ -24,6 +29,7 @@
 #include "testutil/d88_builder.h"
 #include "testutil/hfe_builder.h"
 #include "testutil/imd_builder.h"
+#include "testutil/x1_builder.h"
 
 namespace {
 
@@ -38,6 +44,28 @@ std::string Neither2HD(int seed) {
   image.SetName("NEITHER 2HD").SetMediaType(0x20);
   for (int track = 0; track < 154; ++track) {
     image.SetTrack(track, d88test::RegularTrack(seed, track, 8, 3));
+  }
+  return image.Build();
+}
+
+// A Hu-BASIC disk of `layout` whose files, of `per_file` clusters each
+// (the last file what is left), take every cluster from `first` on.
+std::string FullHuDisk(const d88test::HuDiskLayout& layout, int first,
+                       int per_file, int seed) {
+  ImageBuilder image = d88test::HuDiskImage(layout, seed);
+  image.SetName("BENCH HU-BASIC");
+  d88test::FormatHuBasic(&image, layout);
+  int index = 0;
+  for (int cluster = first; cluster < layout.clusters; ++index) {
+    std::vector<int> chain;
+    for (int i = 0; i < per_file && cluster < layout.clusters; ++i) {
+      chain.push_back(cluster++);
+    }
+    d88test::HuEntry entry;
+    entry.name = "FILE" + std::to_string(index);
+    entry.extension = "Bin";
+    entry.size = static_cast<uint16_t>(chain.size() * 4096);
+    d88test::AddHuFile(&image, layout, index, entry, chain, 16);
   }
   return image.Build();
 }
@@ -88,6 +116,8 @@ int main(int argc, char** argv) {
   }
   const std::string imd = d88test::ImageDisk(imd_a);
   const std::string imd_twin = imd_a.Build();
+  const std::string full_2d = FullHuDisk(d88test::kHu2D, 2, 1, 6);
+  const std::string full_2hd = FullHuDisk(d88test::kHu2HD, 3, 2, 7);
   ImageBuilder dd;
   for (int track = 0; track < 160; ++track) {
     dd.SetTrack(track, d88test::StandardTrack(6, track));
@@ -95,6 +125,8 @@ int main(int argc, char** argv) {
   const std::string hfe = d88test::BuildHfe(d88test::HfeFromImage(dd));
   bool ok = Write(dir, "empty.d88", {});
   ok = ok && Write(dir, "dd_16x256.hfe", {&hfe});
+  ok = ok && Write(dir, "hubasic_full_2d.d88", {&full_2d});
+  ok = ok && Write(dir, "hubasic_full_2hd.d88", {&full_2hd});
   ok = ok && Write(dir, "disk_a.imd", {&imd});
   ok = ok && Write(dir, "disk_a_imd_twin.d88", {&imd_twin});
   for (int count : {1, 8, 64}) {

@@ -225,6 +225,32 @@ for base in $archived; do
 done
 echo
 
+# d88cut --files on a full Hu-BASIC disk: the floor is the image header and
+# the sector records (16 + 256 bytes) of the FAT, the directory and every
+# file's sectors, each once; the wall time against cat of the file (the
+# yardstick program cuts Disk A only).  The files land in the scratch
+# directory and are removed after each file's row.
+echo "== d88cut --files on a full Hu-BASIC disk: reads against the floor (us)"
+printf '%-20s %10s %9s %9s %6s %6s %6s | %8s %8s %5s\n' \
+  file bytes floor read ratio calls seeks "--files" cat ratio
+for layout in 2d 2hd; do
+  f="$inputs/hubasic_full_$layout.d88"
+  case "$layout" in
+    2d) sectors=$(( 1 + 16 + 78 * 16 )) ;;
+    2hd) sectors=$(( 2 + 16 + 247 * 16 )) ;;
+  esac
+  fl=$(( 688 + sectors * 272 ))
+  read -r bytes calls seeks mmaps < <(trace "$f" "$bin/d88cut" --files "$f")
+  read -r files_us cat_us files_ratio < <(paired "$runs" "$bin/d88cut" --files "$f" -- cat "$f")
+  rm -f "$scratch"/FILE*.Bin
+  printf '%-20s %10s %9s %9s %6s %6s %6s | %8s %8s %5s\n' \
+    "hubasic_full_$layout" "$(stat -c %s "$f")" "$fl" "$bytes" "$(ratio "$bytes" "$fl")" \
+    "$calls" "$seeks" "$files_us" "$cat_us" "$files_ratio"
+  [ "$mmaps" -eq 0 ] || echo "  (d88cut also mapped the file $mmaps times: mapped bytes are not counted)"
+  fig["files_$layout"]="$(ratio "$bytes" "$fl") $files_ratio"
+done
+echo
+
 echo "== the figures of the goal"
 read -r a_bytes a_calls a_ratio _ <<<"${fig[disk_a_2d_1]}"
 printf '  %-58s %10s   goal\n' figure measured
@@ -248,6 +274,11 @@ for name in $archived; do
     printf '  %-58s %10s   <= 1.2\n' "d88cut on $name.$kind / bsdtar -xOf + d88cut" \
       "${fig[$name.$kind]}"
   done
+done
+for layout in 2d 2hd; do
+  read -r f_ratio f_wall <<<"${fig[files_$layout]}"
+  printf '  %-58s %10s   <= 1.05\n' "bytes read by --files on the full $layout disk / its floor" "$f_ratio"
+  printf '  %-58s %10s\n' "--files on the full $layout disk / cat of it (paired runs)" "$f_wall"
 done
 if [ "$quick" -eq 0 ]; then
   read -r h_bytes _ _ h_info <<<"${fig[neither_2hd_64]}"

@@ -72,6 +72,7 @@ add_executable(d88cut_tests
   tool/console_text_test.cc
   tool/shift_jis_test.cc
   tool/d88cut_test.cc
+  tool/file_extract_test.cc
   tool/hostile_input_test.cc
   tool/input_formats_test.cc
   tool/japanese_names_test.cc

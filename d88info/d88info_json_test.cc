@@ -73,7 +73,7 @@ TEST(D88InfoJsonTest, SameFactsAsTheText) {
 
   const json doc = json::parse(out.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
-  EXPECT_EQ(doc["format_version"], 8);
+  EXPECT_EQ(doc["format_version"], 9);
   EXPECT_EQ(doc["input_formats"], json::parse(R"js([
               {"name": "D88", "called": "a D88 file", "name_ends_in": null,
                "size": null, "starts_with": null, "signatures": []},
@@ -422,7 +422,7 @@ TEST(D88InfoJsonTest, SectorFitsCountsAndAbsentTracks) {
       d88test::Run(D88INFO_BINARY, {"d88info", "--json", "in.d88"}, dir.path());
   const json doc = json::parse(out.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << out.out.substr(0, 200);
-  EXPECT_EQ(doc["format_version"], 8);
+  EXPECT_EQ(doc["format_version"], 9);
   const json& images = doc["files"][0]["images"];
   ASSERT_EQ(images.size(), 2u);
 
@@ -497,7 +497,7 @@ TEST(D88InfoJsonTest, NamesOfValues) {
       {ChainEndName(ChainEnd::kLast), "last"},
       {ChainEndName(ChainEnd::kFree), "free"},
       {ChainEndName(ChainEnd::kReserved), "reserved"},
-      {ChainEndName(ChainEnd::kPast79), "past_cluster_79"},
+      {ChainEndName(ChainEnd::kPastLast), "past_last_cluster"},
       {ChainEndName(ChainEnd::kPastFat), "past_fat_end"},
       {ChainEndName(ChainEnd::kLoop), "loop"},
       {ChainEndName(ChainEnd::kBadByte), "not_a_cluster"},
@@ -523,6 +523,8 @@ TEST(D88InfoJsonTest, NamesOfValues) {
       {FindingKindName(FindingKind::kFileChain), "file_chain"},
       {FindingKindName(FindingKind::kFileSize), "file_size"},
       {FindingKindName(FindingKind::kSharedCluster), "shared_cluster"},
+      {FindingKindName(FindingKind::kFileData), "file_data"},
+      {FindingKindName(FindingKind::kDirectoryNotRead), "directory_not_read"},
       {RecordDensityName(0x40), "FM"},
       {RecordDensityName(0x00), "MFM"},
   };

@@ -605,34 +605,41 @@ TEST_F(D88InfoTest, RealFilesKeepTheirUsualLayout) {
   const Case cases[] = {
       {"basic-2d.d88", d2d + "  name: \"by_github_ORYZAP\"\n",
        "  disk: neither\n" + std2d +
-           "  files: 2\n"
+           "  files: 2, Hu-BASIC 2D layout\n"
            "    ----B- \"StopTheClock.Bas\", 1346 bytes, load 0x0000, exec "
-           "0x0000, 2022-02-02 Wed 21:33, track 2\n"
+           "0x0000, 2022-02-02 Wed 21:33, track 2; as \"StopTheClock.Bas\", "
+           "1346 bytes\n"
            "    ---A-- \"StopTheClock.Asc\", size not stated, load 0x0000, "
-           "exec 0x0000, 2022-02-02 Wed 21:42, track 3\n"
+           "exec 0x0000, 2022-02-02 Wed 21:42, track 3; as "
+           "\"StopTheClock.Asc\", 1426 bytes\n"
            "  unusual: none\n"},
       {"sos-2d.d88", d2d + "  name: \"\"\n",
-       "  disk: neither\n" + std2d + "  files: 12\n" +
+       "  disk: neither\n" + std2d + "  files: 12, Hu-BASIC 2D layout\n" +
            "    -----X \"testPause.bin\", 54 bytes" + sos_date +
-           "19:00, track 2\n" + "    -----X \"testWopen.bin\", 1037 bytes" +
-           sos_date + "19:00, track 3\n" +
+           "19:00, track 2; as \"testPause.bin\", 54 bytes\n" +
+           "    -----X \"testWopen.bin\", 1037 bytes" + sos_date +
+           "19:00, track 3; as \"testWopen.bin\", 1037 bytes\n" +
            "    -----X \"testRopen.bin\", 154 bytes" + sos_date +
-           "19:00, track 4\n" +
+           "19:00, track 4; as \"testRopen.bin\", 154 bytes\n" +
            "    -----X \"testCTC.bin\", 251 bytes, load 0x8000, exec 0x8000, "
-           "2023-03-10 Fri 19:00, track 5\n" +
+           "2023-03-10 Fri 19:00, track 5; as \"testCTC.bin\", 251 bytes\n" +
            "    -----X \"test8255.bin\", 75 bytes" + sos_date +
-           "19:00, track 6\n" + "    -----X \"testPad.bin\", 71 bytes" +
-           sos_date + "19:00, track 7\n" +
+           "19:00, track 6; as \"test8255.bin\", 75 bytes\n" +
+           "    -----X \"testPad.bin\", 71 bytes" + sos_date +
+           "19:00, track 7; as \"testPad.bin\", 71 bytes\n" +
            "    -----X \"testASCII.bin\", 295 bytes" + sos_date +
-           "19:00, track 8\n" + "    -----X \"testBatErr.bin\", 30 bytes" +
-           sos_date + "19:00, track 9\n" +
+           "19:00, track 8; as \"testASCII.bin\", 295 bytes\n" +
+           "    -----X \"testBatErr.bin\", 30 bytes" + sos_date +
+           "19:00, track 9; as \"testBatErr.bin\", 30 bytes\n" +
            "    -----X \"testGetL.bin\", 49 bytes" + sos_date +
-           "19:00, track 10\n" + "    -----X \"testFLGet.bin\", 34 bytes" +
-           sos_date + "19:01, track 11\n" +
+           "19:00, track 10; as \"testGetL.bin\", 49 bytes\n" +
+           "    -----X \"testFLGet.bin\", 34 bytes" + sos_date +
+           "19:01, track 11; as \"testFLGet.bin\", 34 bytes\n" +
            "    -----X \"testGRAM.bin\", 228 bytes" + sos_date +
-           "19:01, track 12\n" +
+           "19:01, track 12; as \"testGRAM.bin\", 228 bytes\n" +
            "    -----X \"testMZ700.bin\", 228 bytes, load 0x3000, exec "
-           "0x3000, 2023-03-09 Thu 04:08, track 13\n" +
+           "0x3000, 2023-03-09 Thu 04:08, track 13; as \"testMZ700.bin\", 228 "
+           "bytes\n" +
            "  unusual: none\n"},
       {"demo-2d.d77", d2d + "  name: \"D77IMG\"\n",
        "  disk: neither\n" + std2d + "  unusual: none\n"},

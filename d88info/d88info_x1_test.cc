@@ -71,15 +71,15 @@ class D88InfoX1Test : public ::testing::Test {
 TEST_F(D88InfoX1Test, BootProgramAndFiles) {
   const ImageBuilder image = d88test::SampleX1Disk();
   const std::string files =
-      "  files: 4\n"
+      "  files: 4, Hu-BASIC 2D layout\n"
       "    -----X \"LOADER.Bin\", 8860 bytes, load 0xC000, exec 0xC003, "
-      "1986-01-07 Tue 12:34, tracks 5-6, 40\n"
+      "1986-01-07 Tue 12:34, tracks 5-6, 40; as \"LOADER.Bin\", 8860 bytes\n"
       "    -RH-B- \"Secret.Bas\", size not stated, load 0x0000, exec 0x0000, "
-      "1986-01-07 Tue 12:34, track 7\n"
+      "1986-01-07 Tue 12:34, track 7; as \"Secret.Bas\", 256 bytes\n"
       "    ---A-- \"NOTES.Asc\", size not stated, load 0x0000, exec 0x0000, "
-      "date 00 00 00 00 00, track 8\n"
+      "date 00 00 00 00 00, track 8; as \"NOTES.Asc\", 79 bytes\n"
       "    D----- \"SUB\", size not stated, load 0x0000, exec 0x0000, "
-      "1986-01-07 Tue 12:34, track 9\n";
+      "1986-01-07 Tue 12:34, track 9; as folder \"SUB\"\n";
   EXPECT_EQ(LinesFrom(RunOn(image.Build()).out, "image 0"),
             "image 0\n"
             "  offset: 0\n"
@@ -117,9 +117,12 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
   const std::string b_head =
       "    ----B- \"B.Bas\", 300 bytes, load 0x0000, exec 0x0000, 1986-01-07 "
       "Tue 12:34, ";
-  const std::string b_line = b_head + "track 10\n";
-  const std::string both = "  files: 2\n" + a_line + "tracks 2-3\n" + b_line;
-  const std::string a_in_2 = "  files: 2\n" + a_line + "track 2\n" + b_line;
+  const std::string a_as = "; as \"A.Bin\", 5096 bytes\n";
+  const std::string b_as = "; as \"B.Bas\", 300 bytes\n";
+  const std::string head = "  files: 2, Hu-BASIC 2D layout\n";
+  const std::string b_line = b_head + "track 10" + b_as;
+  const std::string both = head + a_line + "tracks 2-3" + a_as + b_line;
+  const std::string a_in_2 = head + a_line + "track 2" + a_as + b_line;
 
   struct Case {
     const char* label;
@@ -144,7 +147,7 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
           "into cluster 1, which is reserved\n",
       [](ImageBuilder* image) { d88test::SetFatByte(image, 2, 0x01); });
   add("a first cluster that is reserved",
-      "  files: 2\n" + a_line + "no track\n" + b_line +
+      head + a_line + "no track" + a_as + b_line +
           "  unusual: image 0: file \"A.Bin\": its first cluster, 0, is "
           "reserved\n",
       [](ImageBuilder* image) {
@@ -179,9 +182,9 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
           "last cluster\n",
       [](ImageBuilder* image) { d88test::SetFatByte(image, 3, 0x85); });
   add("a size of one sector in a cluster of two",
-      "  files: 2\n" + a_line + "tracks 2-3\n" +
+      head + a_line + "tracks 2-3" + a_as +
           "    ----B- \"B.Bas\", 100 bytes, load 0x0000, exec 0x0000, "
-          "1986-01-07 Tue 12:34, track 10\n"
+          "1986-01-07 Tue 12:34, track 10; as \"B.Bas\", 100 bytes\n"
           "  unusual: image 0: file \"B.Bas\": its size, 100 bytes, takes 1 "
           "sector; its chain of 1 cluster holds 2, 2 of them in the last "
           "cluster\n",
@@ -191,9 +194,9 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
         d88test::SetHuEntry(image, 8, b);
       });
   add("two files claiming one cluster",
-      "  files: 2\n" + a_line + "tracks 2-3\n" +
+      head + a_line + "tracks 2-3" + a_as +
           "    ----B- \"B.Bas\", 1000 bytes, load 0x0000, exec 0x0000, "
-          "1986-01-07 Tue 12:34, track 3\n"
+          "1986-01-07 Tue 12:34, track 3; as \"B.Bas\", 1000 bytes\n"
           "  unusual: image 0: file \"B.Bas\": cluster 3 is in the chain of "
           "\"A.Bin\" too\n",
       [](ImageBuilder* image) {
@@ -202,7 +205,7 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
         d88test::SetHuEntry(image, 8, b);
       });
   add("a directory sector missing",
-      "  files: 1\n" + b_line +
+      "  files: 1, Hu-BASIC 2D layout\n" + b_line +
           "  unusual: image 0: Hu-BASIC directory sector track 1 (C0 H1) R1 "
           "is missing: its 8 entries are not read\n",
       [](ImageBuilder* image) {
@@ -221,7 +224,7 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
           "is short, 224 of 256 bytes: its last entry is not read\n",
       [](ImageBuilder* image) { image->Track(1)[0].data.resize(224); });
   add("a directory sector found without data",
-      "  files: 1\n" + b_line +
+      "  files: 1, Hu-BASIC 2D layout\n" + b_line +
           "  unusual: image 0 track 1: R1 holds 0 bytes, N 1 means 256\n"
           "  unusual: image 0: Hu-BASIC directory sector track 1 (C0 H1) R1 "
           "is short, 0 of 256 bytes: its 8 entries are not read\n",
@@ -235,7 +238,7 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
           "from it\n",
       [](ImageBuilder* image) { image->Track(1)[0].status = 0xB0; });
   add("the FAT short",
-      "  files: 2\n" + a_line + "tracks 2-3\n" + b_head + "no track\n" +
+      head + a_line + "tracks 2-3" + a_as + b_head + "no track" + b_as +
           "  unusual: image 0 track 0: R15 holds 10 bytes, N 1 means 256\n"
           "  unusual: image 0: the Hu-BASIC FAT, track 0 (C0 H0) R15, is "
           "short, 10 of 256 bytes: it holds no byte for clusters 10-79\n"
@@ -243,7 +246,7 @@ TEST_F(D88InfoX1Test, DamagedFileSystems) {
           "the end of the FAT\n",
       [](ImageBuilder* image) { image->Track(0)[14].data.resize(10); });
   add("the FAT two bytes, its mark alone",
-      "  files: 2\n" + a_line + "no track\n" + b_head + "no track\n" +
+      head + a_line + "no track" + a_as + b_head + "no track" + b_as +
           "  unusual: image 0 track 0: R15 holds 2 bytes, N 1 means 256\n"
           "  unusual: image 0: the Hu-BASIC FAT, track 0 (C0 H0) R15, is "
           "short, 2 of 256 bytes: it holds no byte for clusters 2-79\n"
@@ -299,7 +302,7 @@ TEST_F(D88InfoX1Test, DatesOfFiles) {
     ++index;
   }
   const std::string out = RunOn(image.Build()).out;
-  size_t at = out.find("  files: 11\n");
+  size_t at = out.find("  files: 11, Hu-BASIC 2D layout\n");
   ASSERT_NE(at, std::string::npos) << out;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -331,15 +334,18 @@ TEST_F(D88InfoX1Test, BootProgramAndFilesAsJson) {
   EXPECT_EQ(image["files"][0], json::parse(R"({"entry": 0, "mode": 1,
       "mode_letters": "-----X",
       "name": {"text": "LOADER.Bin", "hex": "4C4F414445522E42696E"},
+      "parent": -1, "host_name": "LOADER.Bin", "written_bytes": 8860,
       "password": 32, "size": 8860, "load": 49152, "exec": 49155,
       "date": {"hex": "8612071234", "text": "1986-01-07 Tue 12:34"},
       "first_cluster": 5,
       "clusters": [{"cluster": 5, "track": 5, "r_first": 1, "r_last": 16,
+                    "tracks": [5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5],
                     "records": [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]},
                    {"cluster": 6, "track": 6, "r_first": 1, "r_last": 16,
+                    "tracks": [6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6],
                     "records": [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]},
                    {"cluster": 40, "track": 40, "r_first": 1, "r_last": 3,
-                    "records": [0, 1, 2]}],
+                    "tracks": [40, 40, 40], "records": [0, 1, 2]}],
       "chain_end": "last", "last_cluster_sectors": 3})"));
   EXPECT_EQ(image["files"][1]["mode"], 0x52);
   EXPECT_EQ(image["files"][2]["date"],
@@ -364,8 +370,10 @@ TEST_F(D88InfoX1Test, BrokenChainAsJson) {
   EXPECT_EQ(
       file["clusters"],
       json::parse(R"([{"cluster": 2, "track": 2, "r_first": 1, "r_last": 16,
+                 "tracks": [2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2],
                  "records": [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]},
                 {"cluster": 3, "track": 3, "r_first": 1, "r_last": 16,
+                 "tracks": [3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3],
                  "records": [0, 1, 2, 3, null, 4, 5, 6, 7, 8, 9, 10, 11, 12,
                              13, 14]}])"));
   EXPECT_EQ(file["chain_end"], "loop");
@@ -395,19 +403,23 @@ TEST_F(D88InfoX1Test, RealBasicDiskAsJson) {
       {"entry": 0, "mode": 2, "mode_letters": "----B-",
        "name": {"text": "StopTheClock.Bas",
                 "hex": "53746F70546865436C6F636B2E426173"},
+       "parent": -1, "host_name": "StopTheClock.Bas", "written_bytes": 1346,
        "password": 32, "size": 1346, "load": 0, "exec": 0,
        "date": {"hex": "2223022133", "text": "2022-02-02 Wed 21:33"},
        "first_cluster": 2,
        "clusters": [{"cluster": 2, "track": 2, "r_first": 1, "r_last": 6,
+                     "tracks": [2, 2, 2, 2, 2, 2],
                      "records": [0, 1, 2, 3, 4, 5]}],
        "chain_end": "last", "last_cluster_sectors": 6},
       {"entry": 1, "mode": 4, "mode_letters": "---A--",
        "name": {"text": "StopTheClock.Asc",
                 "hex": "53746F70546865436C6F636B2E417363"},
+       "parent": -1, "host_name": "StopTheClock.Asc", "written_bytes": 1426,
        "password": 32, "size": 0, "load": 0, "exec": 0,
        "date": {"hex": "2223022142", "text": "2022-02-02 Wed 21:42"},
        "first_cluster": 3,
        "clusters": [{"cluster": 3, "track": 3, "r_first": 1, "r_last": 6,
+                     "tracks": [3, 3, 3, 3, 3, 3],
                      "records": [0, 1, 2, 3, 4, 5]}],
        "chain_end": "last", "last_cluster_sectors": 6}])"));
   EXPECT_EQ(image["findings"], json::array());
@@ -415,7 +427,7 @@ TEST_F(D88InfoX1Test, RealBasicDiskAsJson) {
 }
 
 // Neither line where the boot record is not an X1 one, the FAT is not
-// there, or the disk is not of the 2D shape.
+// there, or the disk is a 2HD one with the FAT where a 2D disk has it.
 TEST_F(D88InfoX1Test, NeitherLine) {
   d88test::X1BootRecord boot;
   boot.name = "IPL";
@@ -430,21 +442,11 @@ TEST_F(D88InfoX1Test, NeitherLine) {
   d88test::AddHuFile(&no_fat, 0, Entry(0x01, "A", "Bin", 10), {2}, 1);
   no_fat.Track(0).erase(no_fat.Track(0).begin() + 14);  // R15
 
-  // The FAT and a file where a 2D disk has them, on a 2DD disk of 160
-  // tracks of 16 x 256 and on a 2HD disk of 154 tracks of 26 x 256.
-  ImageBuilder dd;
-  ImageBuilder hd;
-  for (int track = 0; track < 160; ++track) {
-    dd.SetTrack(track, d88test::StandardTrack(43, track));
-    if (track < 154)
-      hd.SetTrack(track, d88test::RegularTrack(44, track, 26, 1));
-  }
-  dd.SetMediaType(0x10);
-  hd.SetMediaType(0x20);
-  for (ImageBuilder* image : {&dd, &hd}) {
-    d88test::FormatHuBasic(image);
-    d88test::AddHuFile(image, 0, Entry(0x01, "A", "Bin", 10), {2}, 1);
-  }
+  // The FAT and a file where a 2D disk has them, on a 2HD disk of 154
+  // tracks of 26 x 256.
+  ImageBuilder hd = d88test::HuDiskImage(d88test::kHu2HD, 44);
+  d88test::FormatHuBasic(&hd);
+  d88test::AddHuFile(&hd, 0, Entry(0x01, "A", "Bin", 10), {2}, 1);
 
   struct Case {
     const char* label;
@@ -454,7 +456,6 @@ TEST_F(D88InfoX1Test, NeitherLine) {
       {"0x00 in byte 0", zero_mark.Build()},
       {"SYS, not Sys", upper_sys.Build()},
       {"no FAT sector", no_fat.Build()},
-      {"a 2DD disk", dd.Build()},
       {"a 2HD disk", hd.Build()},
   };
   for (const Case& c : cases) {

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "d88info/boot_program.h"
-#include "d88info/hubasic.h"
 #include "diskimage/d88_reader.h"
 #include "tool/cut_table.h"
 #include "tool/disk_labels.h"
+#include "tool/hubasic.h"
 
 // Sector records examined at most per track: the first ones in file order.
 // A sector count of 0 lets a track's walk go on past 65535 records.
@@ -94,6 +94,8 @@ enum class FindingKind {
   kFileChain,         // a chain that breaks off (ChainEnd)
   kFileSize,          // a size the chain's sectors disagree with
   kSharedCluster,     // a cluster in the chains of two files
+  kFileData,          // sectors of a file's bytes missing, short, unreadable
+  kDirectoryNotRead,  // a sub-directory whose entries are not read
   // Of the whole file.
   kNoImageHeader,  // a non-empty file without a whole image header
 };
@@ -155,8 +157,7 @@ struct ImageSurvey {
   // present.
   bool has_usual;
   TrackShape usual;
-  // A 2D disk (no track past index 79, most tracks of 16 sectors R 1-16 of
-  // 256 bytes) whose FAT sector starts 01 8F.
+  // A Hu-BASIC disk of one of the layouts tool/hubasic.h names.
   bool hubasic;
   HuBasicDisk file_system;      // when hubasic
   std::vector<CutSurvey> cuts;  // Disk A only, in cut order

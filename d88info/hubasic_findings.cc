@@ -53,18 +53,34 @@ std::string SectorState(const HuSector& sector) {
   return state;
 }
 
-void CheckFat(const HuBasicDisk& disk, ImageSurvey* image) {
-  const HuSector& fat = disk.fat;
+// The clusters of FAT sector `k` of `disk` that it holds no byte for: on
+// 2D the bytes past what it delivered; on 2DD and 2HD those whose high bits
+// lie past it.  Empty when it holds them all.
+std::string ClustersNotHeld(const HuBasicDisk& disk, int k) {
+  const int got = disk.fat[k].got;
+  const int held =
+      disk.layout.kind == HuLayoutKind::k2D ? got : std::max(0, got - 128);
+  const int first = 128 * k + held;
+  const int last = std::min(128 * k + 127, disk.layout.clusters - 1);
+  if (disk.layout.kind == HuLayoutKind::k2D && got >= disk.layout.clusters) {
+    return "";
+  }
+  if (first > last) return "";
+  return first == last ? Printf("cluster %d", first)
+                       : Printf("clusters %d-%d", first, last);
+}
+
+void CheckFat(const HuBasicDisk& disk, int k, ImageSurvey* image) {
+  const HuSector& fat = disk.fat[k];
   const std::string state = SectorState(fat);
   if (state.empty()) return;
-  std::string what =
-      "the Hu-BASIC FAT, " + SectorText(fat.track, fat.r) + ", is " + state;
+  std::string what = std::string("the Hu-BASIC FAT") +
+                     (disk.fat_count > 1 ? Printf(" sector %d", k) : "") +
+                     ", " + SectorText(fat.track, fat.r) + ", is " + state;
   const char* separator = ": ";
-  if (fat.got < kHuClusters) {
-    what += fat.got == kHuClusters - 1
-                ? Printf(": it holds no byte for cluster %d", fat.got)
-                : Printf(": it holds no byte for clusters %d-%d", fat.got,
-                         kHuClusters - 1);
+  const std::string not_held = ClustersNotHeld(disk, k);
+  if (!not_held.empty()) {
+    what += ": it holds no byte for " + not_held;
     separator = "; ";
   }
   if (Unreadable(fat) && !disk.files.empty()) {
@@ -103,7 +119,19 @@ void CheckDirectorySector(const HuBasicDisk& disk, int s, ImageSurvey* image) {
   Add(FindingKind::kFileSystemSector, what, image);
 }
 
-void CheckChain(const HuFile& file, ImageSurvey* image) {
+// "free", "reserved", "past cluster 79", "past the end of the FAT" for where
+// a chain ends, after "which is" for the first two when `which`.
+std::string EndText(const HuBasicDisk& disk, ChainEnd end, bool which) {
+  const std::string is = which ? "which is " : "";
+  return end == ChainEnd::kFree       ? is + "free"
+         : end == ChainEnd::kReserved ? is + "reserved"
+         : end == ChainEnd::kPastLast
+             ? Printf("past cluster %d", disk.layout.clusters - 1)
+             : std::string("past the end of the FAT");
+}
+
+void CheckChain(const HuBasicDisk& disk, const HuFile& file,
+                ImageSurvey* image) {
   if (file.end == ChainEnd::kLast) return;
   std::string what = "file " + Quoted(file) + ": ";
   if (file.end == ChainEnd::kBadByte) {
@@ -113,27 +141,24 @@ void CheckChain(const HuFile& file, ImageSurvey* image) {
         file.break_to, file.break_from);
   } else if (file.break_from < 0) {
     what += Printf("its first cluster, %d, is ", file.break_to);
-    what += file.end == ChainEnd::kFree       ? "free"
-            : file.end == ChainEnd::kReserved ? "reserved"
-            : file.end == ChainEnd::kPast79   ? "past cluster 79"
-                                              : "past the end of the FAT";
+    what += EndText(disk, file.end, false);
   } else if (file.end == ChainEnd::kLoop) {
     what += Printf("its chain runs from cluster %d back into cluster %d",
                    file.break_from, file.break_to);
   } else {
     what += Printf("its chain runs from cluster %d into cluster %d, ",
                    file.break_from, file.break_to);
-    what += file.end == ChainEnd::kFree       ? "which is free"
-            : file.end == ChainEnd::kReserved ? "which is reserved"
-            : file.end == ChainEnd::kPast79   ? "past cluster 79"
-                                              : "past the end of the FAT";
+    what += EndText(disk, file.end, true);
   }
   Add(FindingKind::kFileChain, what, image);
 }
 
-// A size of 0 states none.
+// A size of 0 states none; a directory's is not read.
 void CheckSize(const HuFile& file, ImageSurvey* image) {
-  if (file.end != ChainEnd::kLast || file.size == 0) return;
+  if (file.end != ChainEnd::kLast || file.size == 0 ||
+      (file.mode & kHuModeDirectory) != 0) {
+    return;
+  }
   const int clusters = static_cast<int>(file.clusters.size());
   const int held = (clusters - 1) * kHuClusterSectors + file.last_sectors;
   const int needed = (file.size + kHuSectorSize - 1) / kHuSectorSize;
@@ -170,16 +195,51 @@ void CheckShared(const std::vector<HuFile>& files, size_t index,
   }
 }
 
+// What d88cut --files says of the bytes of `file` for its sectors.
+void CheckData(const HuFile& file, ImageSurvey* image) {
+  const auto sectors = [](int count) {
+    return Printf(count == 1 ? "%d sector" : "%d sectors", count);
+  };
+  if (file.short_sectors > 0) {
+    Add(FindingKind::kFileData,
+        "file " + Quoted(file) + ": " + sectors(file.short_sectors) +
+            " of its bytes " + (file.short_sectors == 1 ? "is" : "are") +
+            " missing or short: d88cut --files writes zeros for what they "
+            "do not give",
+        image);
+  }
+  if (file.unreadable_sectors > 0) {
+    Add(FindingKind::kFileData,
+        "file " + Quoted(file) + ": " + sectors(file.unreadable_sectors) +
+            " of its bytes " + (file.unreadable_sectors == 1 ? "is" : "are") +
+            " marked unreadable",
+        image);
+  }
+}
+
+void CheckDirectory(const HuFile& file, ImageSurvey* image) {
+  if (file.stop == DirectoryStop::kNone) return;
+  Add(FindingKind::kDirectoryNotRead,
+      "directory " + Quoted(file) +
+          (file.stop == DirectoryStop::kLoop
+               ? ": its chain leads into a directory read before it"
+               : Printf(": it lies %d levels deep", file.depth + 1)) +
+          "; its entries are not read",
+      image);
+}
+
 }  // namespace
 
 void FindFileSystemFindings(const HuBasicDisk& disk, ImageSurvey* image) {
-  CheckFat(disk, image);
+  for (int k = 0; k < disk.fat_count; ++k) CheckFat(disk, k, image);
   for (int s = 0; s < kHuDirectorySectors; ++s) {
     CheckDirectorySector(disk, s, image);
   }
   for (size_t i = 0; i < disk.files.size(); ++i) {
-    CheckChain(disk.files[i], image);
+    CheckChain(disk, disk.files[i], image);
     CheckSize(disk.files[i], image);
     CheckShared(disk.files, i, image);
+    CheckData(disk.files[i], image);
+    CheckDirectory(disk.files[i], image);
   }
 }

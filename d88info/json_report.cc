@@ -13,6 +13,7 @@
 #include "rapidjson/memorystream.h"
 #include "tool/console_text.h"
 #include "tool/shift_jis.h"
+#include "tool/x1_names.h"
 
 namespace {
 
@@ -22,9 +23,12 @@ namespace {
 // names, 6 each sector's nominal length and whether its data is short or
 // long, and each image's absent tracks and counts, 7 the HFE format, an HFE
 // image's header fields and each input format's signatures, 8 the text of
-// paths and members' names as a string.  A document without the field is of
-// version 1.
-constexpr int kFormatVersion = 8;
+// paths and members' names as a string, 9 the Hu-BASIC disks of every
+// layout (the file system and its layout, each file's parent, host name and
+// bytes written, each cluster's tracks, two findings and a chain's end past
+// the last cluster) and the JIS X 0201 text of the X1's names in place of
+// their Shift_JIS.  A document without the field is of version 1.
+constexpr int kFormatVersion = 9;
 
 // Takes what a UTF-8 check writes out.
 struct Discard {
@@ -96,6 +100,22 @@ bool JsonReport::HoldsAsText(const std::string& bytes) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
   return true;
+}
+
+// An X1 name field: as Bytes, with its text as the X1 shows it, in
+// JIS X 0201, where it has one.
+void JsonReport::X1Name(const std::string& bytes) {
+  writer_.StartObject();
+  Key("text");
+  Text(Escaped(bytes));
+  Key("hex");
+  Text(Hex(bytes));
+  const std::string text = X1NameText(bytes);
+  if (!text.empty()) {
+    Key("jis_x0201");
+    Text(text);
+  }
+  writer_.EndObject();
 }
 
 // The start of an entry: the file's path and, for an archive member, the
@@ -382,7 +402,7 @@ void JsonReport::BootRecordOf(const ImageSurvey& image) {
 void JsonReport::BootProgramOf(const BootProgram& program) {
   writer_.StartObject();
   Key("name");
-  Bytes(program.name, true);
+  X1Name(program.name);
   Key("size");
   writer_.Int(program.size);
   Key("load");
@@ -399,7 +419,7 @@ void JsonReport::BootProgramOf(const BootProgram& program) {
 // A file of a Hu-BASIC disk: its entry's fields, and its chain with the
 // sectors each cluster's track holds of it (all 16 but in a last cluster)
 // and the records they are found in.
-void JsonReport::HuFileOf(const HuFile& file) {
+void JsonReport::HuFileOf(const HuLayout& layout, const HuFile& file) {
   writer_.StartObject();
   Key("entry");
   writer_.Int(file.entry);
@@ -408,7 +428,17 @@ void JsonReport::HuFileOf(const HuFile& file) {
   Key("mode_letters");
   Text(ModeLetters(file.mode));
   Key("name");
-  Bytes(HuFileName(file), true);
+  X1Name(HuFileName(file));
+  Key("parent");
+  writer_.Int(file.parent);
+  Key("host_name");
+  Text(file.host_name);
+  Key("written_bytes");
+  if ((file.mode & kHuModeDirectory) != 0) {
+    writer_.Null();
+  } else {
+    writer_.Uint64(file.bytes.size());
+  }
   Key("password");
   writer_.Uint(file.password);
   Key("size");
@@ -422,7 +452,7 @@ void JsonReport::HuFileOf(const HuFile& file) {
   Key("first_cluster");
   writer_.Int(file.first_cluster);
   Key("clusters");
-  HuClusters(file);
+  HuClusters(layout, file);
   Key("chain_end");
   Name(ChainEndName(file.end));
   Key("last_cluster_sectors");
@@ -449,20 +479,27 @@ void JsonReport::HuDate(const std::string& bytes) {
   writer_.EndObject();
 }
 
-// A Hu-BASIC file's chain, with the sectors each cluster's track holds of
-// it and the records they are found in.
-void JsonReport::HuClusters(const HuFile& file) {
+// A Hu-BASIC file's chain: each cluster with the sectors the file takes of
+// it, where they lie and the records they are found in.
+void JsonReport::HuClusters(const HuLayout& layout, const HuFile& file) {
   writer_.StartArray();
   for (size_t i = 0; i < file.clusters.size(); ++i) {
     writer_.StartObject();
     Key("cluster");
     writer_.Int(file.clusters[i]);
+    const int first = file.clusters[i] * kHuClusterSectors;
+    const HuPlace start = HuPlaceOf(layout, first);
+    const HuPlace end = HuPlaceOf(layout, first + HuSectorsTaken(file, i) - 1);
     Key("track");
-    writer_.Int(file.clusters[i]);
+    writer_.Int(start.track);
     Key("r_first");
-    writer_.Int(1);
+    writer_.Int(start.r);
     Key("r_last");
-    writer_.Int(HuSectorsTaken(file, i));
+    writer_.Int(end.r);
+    Key("tracks");
+    writer_.StartArray();
+    for (const int track : file.tracks[i]) writer_.Int(track);
+    writer_.EndArray();
     Key("records");
     writer_.StartArray();
     for (const int64_t record : file.records[i]) {
@@ -474,6 +511,30 @@ void JsonReport::HuClusters(const HuFile& file) {
     }
     writer_.EndArray();
     writer_.EndObject();
+  }
+  writer_.EndArray();
+}
+
+// The image's "file_system" and "files": null both where it holds no
+// Hu-BASIC file system.
+void JsonReport::FileSystemOf(const ImageSurvey& image) {
+  Key("file_system");
+  if (!image.hubasic) {
+    writer_.Null();
+    Key("files");
+    writer_.Null();
+    return;
+  }
+  writer_.StartObject();
+  Key("name");
+  Name("Hu-BASIC");
+  Key("layout");
+  Name(image.file_system.layout.name);
+  writer_.EndObject();
+  Key("files");
+  writer_.StartArray();
+  for (const HuFile& file : image.file_system.files) {
+    HuFileOf(image.file_system.layout, file);
   }
   writer_.EndArray();
 }
@@ -686,14 +747,7 @@ void JsonReport::ImageContents(const ImageSurvey& image) {
   AbsentTracks(image);
   Key("counts");
   Counts(image);
-  Key("files");
-  if (image.hubasic) {
-    writer_.StartArray();
-    for (const HuFile& file : image.file_system.files) HuFileOf(file);
-    writer_.EndArray();
-  } else {
-    writer_.Null();
-  }
+  FileSystemOf(image);
   Key("cuts");
   writer_.StartArray();
   for (const CutSurvey& cut : image.cuts) Cut(cut);

@@ -89,6 +89,7 @@ class JsonReport {
   void Bytes(const std::string& bytes, bool name = false,
              bool host_text = false, bool backslash_is_text = false);
   bool HoldsAsText(const std::string& bytes);
+  void X1Name(const std::string& bytes);
   void Entry(const char* path, const std::string* member);
   void Findings(const std::vector<Finding>& findings);
   void Track(const TrackSurvey& track);
@@ -104,9 +105,10 @@ class JsonReport {
   void BootProgramOf(const BootProgram& program);
   void FormatFields(const ImageSurvey& image);
   void HfeHeaderOf(const diskimage::HfeHeader& header);
-  void HuFileOf(const HuFile& file);
+  void HuFileOf(const HuLayout& layout, const HuFile& file);
   void HuDate(const std::string& bytes);
-  void HuClusters(const HuFile& file);
+  void HuClusters(const HuLayout& layout, const HuFile& file);
+  void FileSystemOf(const ImageSurvey& image);
   void ImageHeader(const ImageSurvey& image);
   void ImageContents(const ImageSurvey& image);
   void InputFormat(diskimage::ImageFormat format);

@@ -125,14 +125,8 @@ void Survey::SurveyBootRecord(ImageSurvey* image) {
   }
 }
 
-// Only a 2D disk is walked: the FAT and directory sectors are known of its
-// layout alone.
+// The walk decides the layout itself, as d88cut --files does.
 void Survey::SurveyFileSystem(ImageSurvey* image) {
-  const TrackShape k2D = {16, 1, 16, 1, 1, Density::kMfm};
-  if (!image->has_usual || !(image->usual == k2D) || image->tracks.empty() ||
-      image->tracks.back().index >= kHuClusters) {
-    return;
-  }
   image->hubasic = WalkHuBasic(g_reader, &image->file_system);
   if (image->hubasic) FindFileSystemFindings(image->file_system, image);
 }

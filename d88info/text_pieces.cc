@@ -173,8 +173,8 @@ const char* ChainEndName(ChainEnd end) {
       return "free";
     case ChainEnd::kReserved:
       return "reserved";
-    case ChainEnd::kPast79:
-      return "past_cluster_79";
+    case ChainEnd::kPastLast:
+      return "past_last_cluster";
     case ChainEnd::kPastFat:
       return "past_fat_end";
     case ChainEnd::kLoop:
@@ -225,6 +225,10 @@ const char* FindingKindName(FindingKind kind) {
       return "file_size";
     case FindingKind::kSharedCluster:
       return "shared_cluster";
+    case FindingKind::kFileData:
+      return "file_data";
+    case FindingKind::kDirectoryNotRead:
+      return "directory_not_read";
   }
   return "unknown";
 }

@@ -61,7 +61,7 @@ const char* RecordDensityName(uint8_t density);
 
 // The names the JSON report gives: a cut's read "reads", "skipped",
 // "padded"; a boot record "read", "short", "missing"; the end of a Hu-BASIC
-// file's chain "last", "free", "reserved", "past_cluster_79",
+// file's chain "last", "free", "reserved", "past_last_cluster",
 // "past_fat_end", "loop", "not_a_cluster"; a finding's kind, e.g.
 // "sector_ids" ("unknown" for no kind).
 const char* CutReadName(SpanRead read);

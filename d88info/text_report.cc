@@ -10,6 +10,7 @@
 
 #include "d88info/text_pieces.h"
 #include "tool/shift_jis.h"
+#include "tool/x1_names.h"
 
 namespace {
 
@@ -137,9 +138,9 @@ TextForm TextReport::Form() {
   return form_;
 }
 
-void TextReport::PutText(const std::string& field) {
+void TextReport::PutText(const std::string& field, bool x1) {
   if (Form() == TextForm::kShiftJis) return;
-  const std::string text = ShiftJisName(field);
+  const std::string text = x1 ? X1NameText(field) : ShiftJisName(field);
   if (text.empty()) return;
   if (form_ == TextForm::kShiftJisText) {
     // The field's own bytes are its text in code page 932.
@@ -155,7 +156,7 @@ void TextReport::PutText(const std::string& field) {
 // logical sector S".
 void TextReport::PutBootProgram(const BootProgram& program) {
   std::printf("  boot program: \"%s\"", Escaped(program.name).c_str());
-  PutText(program.name);
+  PutText(program.name, true);
   std::printf(", %d bytes, load 0x%04X, exec 0x%04X, from logical sector %d\n",
               program.size, program.load, program.exec, program.start_sector);
 }
@@ -167,21 +168,40 @@ void TextReport::PutFiles(const HuBasicDisk& disk) {
     std::puts("  files: none");
     return;
   }
-  std::printf("  files: %zu\n", disk.files.size());
+  std::printf("  files: %zu, Hu-BASIC %s layout\n", disk.files.size(),
+              disk.layout.name);
   for (const HuFile& file : disk.files) {
-    std::vector<int> tracks = file.clusters;
+    std::vector<int> tracks;
+    for (const std::vector<int>& of_cluster : file.tracks) {
+      tracks.insert(tracks.end(), of_cluster.begin(), of_cluster.end());
+    }
     std::sort(tracks.begin(), tracks.end());
+    tracks.erase(std::unique(tracks.begin(), tracks.end()), tracks.end());
     const std::string size =
         file.size == 0 ? "size not stated" : Printf("%d bytes", file.size);
     const std::string where = tracks.empty() ? "no track" : TrackSet(tracks);
     const std::string name = HuFileName(file);
     std::printf("    %s \"%s\"", ModeLetters(file.mode).c_str(),
                 Escaped(name).c_str());
-    PutText(name);
-    std::printf(", %s, load 0x%04X, exec 0x%04X, %s, %s\n", size.c_str(),
+    PutText(name, true);
+    std::printf(", %s, load 0x%04X, exec 0x%04X, %s, %s", size.c_str(),
                 file.load, file.exec, DateText(file.date).c_str(),
                 where.c_str());
+    PutHostFile(file);
   }
+}
+
+// "; as "HOST", N bytes" after a file, "; as folder "HOST"" after a
+// directory: what d88cut --files writes of it, the host name in UTF-8 where
+// the report takes it, otherwise escaped with its katakana as their
+// single bytes.
+void TextReport::PutHostFile(const HuFile& file) {
+  const bool folder = (file.mode & kHuModeDirectory) != 0;
+  const std::string head = folder ? "; as folder \"" : "; as \"";
+  const std::string tail =
+      folder ? "\"\n" : "\", " + std::to_string(file.bytes.size()) + " bytes\n";
+  WriteUtf8OrBytes(stdout, Form(), head + file.host_name + tail,
+                   head + Escaped(HostNameShiftJis(file.host_name)) + tail);
 }
 
 void TextReport::BeginEntry(const char* path, const std::string* member) {

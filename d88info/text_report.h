@@ -42,14 +42,15 @@ class TextReport {
   TextForm Form();
 
   // The field's text after its escaped form, where it has one and the
-  // stream carries it.
-  void PutText(const std::string& field);
+  // stream carries it: as Shift_JIS, or as the X1's JIS X 0201 for `x1`.
+  void PutText(const std::string& field, bool x1 = false);
 
   // The boot program line of an X1 boot record.
   void PutBootProgram(const BootProgram& program);
 
   // The files block of a Hu-BASIC disk.
   void PutFiles(const HuBasicDisk& disk);
+  void PutHostFile(const HuFile& file);
 
   bool wrote_entry_ = false;
   bool form_decided_ = false;

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -97,6 +98,7 @@ void RemoveScratch() {
        {"in.d88", "in.2d", "IN.2D", "in.2d.d88", "out", "err"}) {
     unlink((g_scratch + "/" + name).c_str());
   }
+  std::filesystem::remove_all(g_scratch + "/files");
   rmdir(g_scratch.c_str());
 }
 
@@ -181,6 +183,82 @@ void CheckCut(const std::string& path, const uint8_t* data, size_t size) {
   }
 }
 
+// A host path in the form d88cut writes it to a pipe: each half-width
+// katakana (U+FF61 to U+FF9F, in UTF-8) as its one Shift_JIS byte.
+std::string ShiftJisPath(const std::string& path) {
+  std::string bytes;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const auto b = [&path](size_t at) {
+      return static_cast<uint8_t>(path[at]);
+    };
+    if (b(i) == 0xEF && i + 2 < path.size() &&
+        (b(i + 1) == 0xBD || b(i + 1) == 0xBE)) {
+      const int code = 0xF000 | ((b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
+      if (code >= 0xFF61 && code <= 0xFF9F) {
+        bytes += static_cast<char>(0xA1 + (code - 0xFF61));
+        i += 2;
+        continue;
+      }
+    }
+    bytes += path[i];
+  }
+  return bytes;
+}
+
+// The --files pass: what d88cut --files must print and write, from the
+// model, compared with what it did, in the folder "files" of the scratch
+// directory.
+void CheckFiles(const std::string& path, const uint8_t* data, size_t size) {
+  d88model::Model model(data, size, path);
+  std::string out, err;
+  std::map<std::string, std::string> files;
+  int taken = 0;
+  for (int index = 0; index < model.ImageCount(); ++index) {
+    if (!model.Select(index)) continue;
+    const d88model::HuDiskModel disk = d88model::HuDiskOf(model);
+    const std::string folder = model.ImageCount() == 1
+                                   ? std::string()
+                                   : "image-" + std::to_string(index + 1) + "/";
+    for (const d88model::HuFileModel& file : disk.files) {
+      const std::string at = ShiftJisPath(folder + file.host_name);
+      if ((file.mode & 0x80) != 0) {
+        if (file.stop == d88model::kStopNone) continue;
+        err += "d88cut: " + path + ": " + at +
+               (file.stop == d88model::kStopLoop
+                    ? ": the directory leads into one read before it; its "
+                      "files are not taken\n"
+                    : ": the directory lies more than 8 levels deep; its "
+                      "files are not taken\n");
+        continue;
+      }
+      ++taken;
+      out += "cutting ... " + at + "\n";
+      if (file.incomplete) err += at + kIncompleteMessage;
+      if (file.unreadable) err += at + kUnreadableMessage;
+      files[folder + file.host_name] = file.bytes;
+    }
+  }
+  if (taken == 0) err += "d88cut: " + path + ": no Hu-BASIC file to take\n";
+  const std::string dir = g_scratch + "/files";
+  std::filesystem::remove_all(dir);
+  CHECK(mkdir(dir.c_str(), 0700) == 0);
+  CHECK(RunCommand(RunD88Cut, "d88cut", {"--files", "-C", "files", path}) ==
+        (taken == 0 ? 1 : 0));
+  CHECK(ReadWhole(g_scratch + "/out") == out);
+  CHECK(ReadWhole(g_scratch + "/err") == err);
+  size_t found = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    ++found;
+    const std::string name =
+        std::filesystem::relative(entry.path(), dir).generic_string();
+    CHECK(files.count(name) == 1 &&
+          ReadWhole(entry.path().string()) == files[name]);
+  }
+  CHECK(found == files.size());
+  std::filesystem::remove_all(dir);
+}
+
 // Upper-case hex of `bytes`, as d88info's JSON gives a byte string.
 std::string Hex(const std::string& bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -226,7 +304,7 @@ void CheckInfoX1(const nlohmann::json& image, d88model::Model& model) {
     CHECK(program.value("date_hex", "?") == Hex(boot.date));
   }
   const d88model::HuDiskModel disk = d88model::HuDiskOf(model);
-  const bool walked = disk.present && d88model::IsWalked2D(model);
+  const bool walked = disk.present;
   const nlohmann::json& files = image["files"];
   CHECK(files.is_null() == !walked);
   CHECK(FindingsOfKind(image, "file_system_sector") ==
@@ -237,9 +315,14 @@ void CheckInfoX1(const nlohmann::json& image, d88model::Model& model) {
         (walked ? disk.size_findings : 0));
   CHECK(FindingsOfKind(image, "shared_cluster") ==
         (walked ? disk.shared_findings : 0));
+  CHECK(FindingsOfKind(image, "file_data") ==
+        (walked ? disk.data_findings : 0));
+  CHECK(FindingsOfKind(image, "directory_not_read") ==
+        (walked ? disk.directory_findings : 0));
   if (!walked) return;
+  CHECK(image["file_system"].value("layout", "?") == disk.layout);
   static const char* const kEnds[] = {
-      "last",         "free", "reserved",     "past_cluster_79",
+      "last",         "free", "reserved",     "past_last_cluster",
       "past_fat_end", "loop", "not_a_cluster"};
   CHECK(files.is_array() && files.size() == disk.files.size());
   for (size_t i = 0; i < disk.files.size(); ++i) {
@@ -254,14 +337,23 @@ void CheckInfoX1(const nlohmann::json& image, d88model::Model& model) {
           Int(file, "first_cluster") == want.first_cluster);
     CHECK(file["date"].value("hex", "?") == Hex(want.date));
     CHECK(file.value("chain_end", "?") == kEnds[want.end]);
+    CHECK(file.value("host_name", "?") == want.host_name);
+    CHECK((want.mode & 0x80) != 0
+              ? file["written_bytes"].is_null()
+              : Int(file, "written_bytes") ==
+                    static_cast<int64_t>(want.bytes.size()));
     const nlohmann::json& clusters = file["clusters"];
     CHECK(clusters.is_array() && clusters.size() == want.clusters.size());
     for (size_t c = 0; c < want.clusters.size(); ++c) {
-      CHECK(Int(clusters[c], "cluster") == want.clusters[c] &&
-            Int(clusters[c], "track") == want.clusters[c]);
       const std::vector<int64_t>& records = want.records[c];
-      CHECK(Int(clusters[c], "r_first") == 1 &&
-            Int(clusters[c], "r_last") == static_cast<int64_t>(records.size()));
+      const std::vector<int>& on = want.tracks[c];
+      const int first = want.clusters[c] * 16;
+      const int last = first + static_cast<int>(records.size()) - 1;
+      CHECK(Int(clusters[c], "cluster") == want.clusters[c] &&
+            Int(clusters[c], "track") == on.front());
+      CHECK(Int(clusters[c], "r_first") == first % disk.track_sectors + 1 &&
+            Int(clusters[c], "r_last") == last % disk.track_sectors + 1);
+      CHECK(clusters[c]["tracks"] == nlohmann::json(on));
       const nlohmann::json& listed = clusters[c]["records"];
       CHECK(listed.is_array() && listed.size() == records.size());
       for (size_t k = 0; k < records.size(); ++k) {
@@ -436,6 +528,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     return 0;
   }
   CheckCut(path, data, size);
+  CheckFiles(path, data, size);
   CheckInfo(path, data, size);
   unlink(path.c_str());
   return 0;

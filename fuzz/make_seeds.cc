@@ -287,6 +287,32 @@ int main(int argc, char** argv) {
       imd_kinds.substr(imd_kinds.find('\x1A') + 1, 20000);
 
   const ImageBuilder hubasic = HuBasicDisk(11);
+  // A 2DD Hu-BASIC disk cut to its first three tracks, small enough for the
+  // fuzzers: its two FAT sectors, a sub-directory in cluster 2 holding an
+  // ASCII file whose first cluster, 130, takes the high bits (its track is
+  // not in the image).
+  ImageBuilder hubasic_2dd;
+  hubasic_2dd.SetMediaType(0x10);
+  for (int track = 0; track < 3; ++track) {
+    hubasic_2dd.SetTrack(track, d88test::StandardTrack(14, track));
+  }
+  d88test::FormatHuBasic(&hubasic_2dd, d88test::kHu2DD);
+  {
+    d88test::HuEntry sub;
+    sub.mode = 0x80;
+    sub.name = "SUB";
+    d88test::AddHuFile(&hubasic_2dd, d88test::kHu2DD, 0, sub, {2}, 1);
+    std::string& entries =
+        d88test::LogicalSector(&hubasic_2dd, d88test::kHu2DD, 32);
+    entries.assign(256, '\xFF');
+    d88test::HuEntry text;
+    text.mode = 0x04;
+    text.name = "\xB1\xB2";
+    text.extension = "Asc";
+    text.first_cluster = 130;
+    d88test::SetEntryIn(&entries, 0, text);
+    d88test::SetFatLast(&hubasic_2dd, d88test::kHu2DD, 130, 1);
+  }
   ImageBuilder hubasic_fat_bad = HuBasicDisk(12);
   hubasic_fat_bad.Track(0)[14].status = 0xB0;
   hubasic_fat_bad.Track(0)[14].data.resize(40);
@@ -343,6 +369,7 @@ int main(int argc, char** argv) {
       {"hubasic_fat_bad.d88", Named(hubasic_fat_bad.Build(), 0)},
       {"hubasic_fat_80.d88", Named(hubasic_fat_80.Build(), 0)},
       {"hubasic_raw.2d", Named(hubasic.BuildRaw2D(), 4)},
+      {"hubasic_2dd.d88", Named(hubasic_2dd.Build(), 0)},
       {"cut_in_header.d88", sample.substr(0, 300)},
       {"cut_in_sector_header.d88", sized_bytes.substr(0, data0 - 6)},
       {"cut_in_boot_record.d88", sized_bytes.substr(0, data0 + 10)},

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// What d88info should say of an X1 disk, worked out on the file's bytes
-// through d88model::Model: the boot program of an X1 boot record, whether an
-// image is walked as a Hu-BASIC 2D disk, its files with their chains, and
-// how many findings of each kind its file system gives.  Written from the
-// layouts that d88info/boot_program.h and d88info/hubasic.h describe; it
-// shares no code with d88info.
+// What d88info should say of an X1 disk, and what d88cut --files writes of
+// it, worked out on the file's bytes through d88model::Model: the boot
+// program of an X1 boot record, whether an image is a Hu-BASIC disk and of
+// which layout (2D, 2DD, 2HD), its files with their chains, their bytes and
+// host names, and how many findings of each kind its file system gives.
+// Written from the layouts that d88info/boot_program.h and tool/hubasic.h
+// describe and the naming rules of tool/x1_names.h; it shares no code with
+// either.
 
 #ifndef FUZZ_X1_MODEL_H_
 #define FUZZ_X1_MODEL_H_
@@ -36,19 +38,23 @@ struct HuSectorRead {
   uint8_t status = 0;  // when found
 };
 
-// How a chain ends, in the order of d88info's ChainEnd.
+// How a chain ends, in the order of the walk's ChainEnd.
 enum HuEnd {
   kEndLast,
   kEndFree,
   kEndReserved,
-  kEndPast79,
+  kEndPastLast,
   kEndPastFat,
   kEndLoop,
   kEndBadByte
 };
 
+// Why a sub-directory is not read, in the order of DirectoryStop.
+enum HuStop { kStopNone, kStopLoop, kStopTooDeep };
+
 struct HuFileModel {
   int entry;
+  int parent = -1, depth = 0;
   uint8_t mode;
   std::string name, extension;  // trailing blanks dropped
   uint8_t password;
@@ -56,33 +62,37 @@ struct HuFileModel {
   std::string date;  // 5 bytes
   int first_cluster;
   std::vector<int> clusters;
-  // For each cluster, R 1 to the sectors the file takes of it (16, or
-  // last_sectors for a whole chain's last): the position of the record
-  // that ReadSector finds for it, -1 for none.
+  // For each cluster and each sector the file takes of it (16, or
+  // last_sectors for a whole chain's last): its track index, and the
+  // position of the record that ReadSector finds for it, -1 for none.
+  std::vector<std::vector<int>> tracks;
   std::vector<std::vector<int64_t>> records;
   int end;
-  int last_sectors;        // when end is kEndLast
+  int last_sectors = 0;    // when end is kEndLast
   int from = -1, to = -1;  // when it is not
+  int stop = kStopNone;
+  // What --files writes of a file that is no directory.
+  std::string bytes;
+  bool incomplete = false, unreadable = false;
+  int short_sectors = 0, unreadable_sectors = 0;
+  std::string host_name;
 };
 
 struct HuDiskModel {
-  bool present = false;  // the FAT sector starts 01 8F
-  HuSectorRead fat;
+  bool present = false;  // a layout's FAT starts with its mark
+  std::string layout;    // "2D", "2DD", "2HD"
+  int track_sectors = 16;
+  int fat_count = 1;
+  HuSectorRead fat[2];
   HuSectorRead directory[16];
   std::vector<HuFileModel> files;
   // The findings of the file system, by kind.
   int sector_findings = 0, chain_findings = 0, size_findings = 0,
-      shared_findings = 0;
+      shared_findings = 0, data_findings = 0, directory_findings = 0;
 };
 
-// The file system of the selected image, walked whatever its shape.
+// The file system of the selected image.
 HuDiskModel HuDiskOf(const Model& model);
-
-// Whether d88info walks the selected image at all: no track past index 79
-// holds records, and the shape most tracks share (the first present track
-// of each side left out; the earliest of equal counts) is 16 records, R 1
-// to 16, N 1, none of single density.
-bool IsWalked2D(const Model& model);
 
 }  // namespace d88model
 

@@ -65,10 +65,9 @@ set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_DESCRIPTION
 "read-only C++ library for D88 floppy-disk image files
 diskimage reads the images of a D88 file, a raw 2D image, an ImageDisk
-file or an HFE file: each image's header, its tracks and their sectors by ID, and spans
-of sectors across tracks, and
-reports short and missing data as results, never by exceptions. It uses
-the C++ standard library only.
+file or an HFE file: each image's header, its tracks and their sectors by
+ID, and spans of sectors across tracks, and reports short and missing data
+as results, never by exceptions. It uses the C++ standard library only.
 This package holds the static library, its header, a CMake package
 (find_package(diskimage), then link diskimage::diskimage) and a pkg-config
 file (pkg-config --cflags --libs diskimage).")

@@ -18,6 +18,10 @@
 //   make_sample --x1-names OUTPUT an X1 boot disk whose boot program and
 //                                 Hu-BASIC file have names in Shift_JIS: see
 //                                 d88test::JapaneseX1Disk
+//   make_sample --hubasic-table OUTPUT
+//                                 the table of Hu-BASIC disks that every
+//                                 build's d88cut --files writes alike: see
+//                                 d88test::HuBasicTable
 
 #include <cstdio>
 #include <cstring>
@@ -60,11 +64,12 @@ int main(int argc, char** argv) {
   const bool x1 = std::strcmp(mode, "--x1") == 0;
   const bool names = std::strcmp(mode, "--names") == 0;
   const bool x1_names = std::strcmp(mode, "--x1-names") == 0;
+  const bool table = std::strcmp(mode, "--hubasic-table") == 0;
   if (argc != 2 && !raw && !imd && !hfe && !damaged && !x1 && !names &&
-      !x1_names) {
+      !x1_names && !table) {
     std::fprintf(stderr,
                  "usage: make_sample [--raw2d | --imd | --hfe | --damaged | "
-                 "--x1 | --names | --x1-names] OUTPUT\n");
+                 "--x1 | --names | --x1-names | --hubasic-table] OUTPUT\n");
     return 1;
   }
   const char* path = argv[argc - 1];
@@ -76,6 +81,7 @@ int main(int argc, char** argv) {
       : x1       ? d88test::SampleX1Disk().Build()
       : names    ? NamesFile()
       : x1_names ? d88test::JapaneseX1Disk().Build()
+      : table    ? d88test::HuBasicTable()
                  : d88test::SampleFile();
   std::FILE* out = std::fopen(path, "wb");
   if (out == nullptr) {

@@ -13,7 +13,18 @@
 //     20..21, execution 22..23, date and time 24..28 (BCD), first cluster
 //     30..31
 //
-// all little-endian.
+// all little-endian.  The 2DD and 2HD layouts, by logical sector L (track
+// index L / S, R L % S + 1, S the sectors of a track; cluster k is logical
+// sectors 16k to 16k + 15):
+//
+//   2D   S 16, 80 clusters, FAT 14, directory 16..31, FAT starts 01 8F
+//   2DD  S 16, 160 clusters, FAT 14..15, directory 16..31, starts 01 8F
+//   2HD  S 26, 250 clusters, FAT 28..29, directory 32..47, starts 01 8F 8F
+//
+// On 2DD and 2HD FAT sector k holds clusters 128k..128k+127: byte j the low
+// 7 bits of the next cluster (or the last-cluster byte), byte j + 128 the
+// high bits.  The first cluster of an entry: its low 7 bits in byte 0x1E,
+// the high bits in byte 0x1F.
 
 #ifndef TESTUTIL_X1_BUILDER_H_
 #define TESTUTIL_X1_BUILDER_H_
@@ -46,9 +57,53 @@ struct HuEntry {
   uint16_t first_cluster = 0;
 };
 
+// A layout of the table above.
+struct HuDiskLayout {
+  int track_sectors;
+  int tracks;  // track indexes of a whole disk
+  int clusters;
+  int fat_sector, fat_sectors;
+  int directory_sector;
+  std::string fat_mark;
+  bool high_bits;      // FAT bytes j + 128 hold high bits
+  uint8_t media_type;  // of the D88 header
+};
+extern const HuDiskLayout kHu2D, kHu2DD, kHu2HD;
+
+// A whole disk of `layout`: every track index of `layout.tracks` of its
+// sectors of 256 bytes, with data of `seed`, and the media type.
+ImageBuilder HuDiskImage(const HuDiskLayout& layout, int seed);
+
 // Makes `image`, a 2D disk, an empty Hu-BASIC disk: a FAT with every
 // cluster free and a directory of unused entries.
 void FormatHuBasic(ImageBuilder* image);
+void FormatHuBasic(ImageBuilder* image, const HuDiskLayout& layout);
+
+// The FAT entry of `cluster`: the next cluster `next` (on 2D its byte; on
+// 2DD and 2HD its low 7 bits and its high bits), or the last cluster with
+// `sectors` (1 to 16) in use.
+void SetFatNext(ImageBuilder* image, const HuDiskLayout& layout, int cluster,
+                int next);
+void SetFatLast(ImageBuilder* image, const HuDiskLayout& layout, int cluster,
+                int sectors);
+
+// Writes `entry` as entry `index` of the root directory of `layout`.
+void SetHuEntry(ImageBuilder* image, const HuDiskLayout& layout, int index,
+                const HuEntry& entry);
+
+// As AddHuFile below, on `layout`.
+void AddHuFile(ImageBuilder* image, const HuDiskLayout& layout, int index,
+               HuEntry entry, const std::vector<int>& clusters,
+               int last_sectors);
+
+// The data of logical sector `sector` of `layout`, made 256 bytes long
+// (bytes that go nowhere where the image has no such sector).
+std::string& LogicalSector(ImageBuilder* image, const HuDiskLayout& layout,
+                           int sector);
+
+// Writes `entry` at `slot` (0 to 7) of the sector `sector` holds as a
+// directory sector.
+void SetEntryIn(std::string* sector, int slot, const HuEntry& entry);
 
 // The FAT byte of `cluster` (0 to 255: the whole sector).
 void SetFatByte(ImageBuilder* image, int cluster, uint8_t value);
@@ -71,7 +126,7 @@ void AddHuFile(ImageBuilder* image, int index, HuEntry entry,
 //   2  Secret.Bas, mode 0x52 (read-only, hidden, BASIC), size 0, cluster 7
 //      (1 sector)
 //   3  NOTES.Asc, ASCII, size 0, cluster 8 (16 sectors), date bytes all 0
-//   9  SUB, a directory, cluster 9 (1 sector)
+//   9  SUB, a directory, cluster 9 (1 sector of unused entries)
 // with the default date of HuEntry but for NOTES.Asc.
 ImageBuilder SampleX1Disk();
 
@@ -84,6 +139,22 @@ ImageBuilder SampleX1Disk();
 //   1  A.Bin, binary, 256 bytes, cluster 3 (1 sector)
 // with the default date of HuEntry.
 ImageBuilder JapaneseX1Disk();
+
+// The table of Hu-BASIC disks that every build's d88cut --files must write
+// alike: one D88 file of an image a row, in this order:
+//   1  names: an entry for each rule of the host names (plain, a
+//      collision, one by case, a reserved name, escaped bytes, a trailing
+//      dot, an empty name, katakana)
+//   2..9  damage, of a disk of A.Bin (clusters 2 -> 3, 5096 bytes) and
+//      B.Bas (cluster 10, 300 bytes): a sector missing, a sector marked
+//      unreadable, a chain into a free cluster, into a reserved one, past
+//      the last, back into itself, shorter than the size, two files on one
+//      cluster
+//   10 a 2DD disk and 11 a 2HD disk: a chain over cluster 127 -> 128, a
+//      file above 128, a fragmented chain, a sub-directory with an ASCII
+//      file, a deleted entry, katakana
+//   12 a sub-directory that leads back into itself
+std::string HuBasicTable();
 
 }  // namespace d88test
 

@@ -249,6 +249,12 @@ void MessageStreams::WriteWithPath(std::FILE* stream, const std::string& text,
                 name_after ? name_at - rest : std::string::npos);
 }
 
+void MessageStreams::WriteUtf8OrBytes(std::FILE* stream,
+                                      const std::string& utf8,
+                                      const std::string& bytes) {
+  ::WriteUtf8OrBytes(stream, FormOf(stream), utf8, bytes);
+}
+
 void MessageStreams::WriteWithName(std::FILE* stream, const std::string& text,
                                    const std::string& name, size_t name_at) {
   if (name_at == std::string::npos || name_at > text.size()) {

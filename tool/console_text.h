@@ -264,6 +264,11 @@ class MessageStreams {
                      const std::string& name = std::string(),
                      size_t name_at = std::string::npos);
 
+  // Writes `utf8` or `bytes` to `stream` (stdout or stderr) as
+  // WriteUtf8OrBytes does in the stream's form: a text we made in both.
+  void WriteUtf8OrBytes(std::FILE* stream, const std::string& utf8,
+                        const std::string& bytes);
+
  private:
   bool decided_[2] = {false, false};
   TextForm forms_[2] = {TextForm::kShiftJis, TextForm::kShiftJis};

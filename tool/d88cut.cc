@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tool/command_line.h"
 #include "tool/console_text.h"
 #include "tool/cut_file.h"
+#include "tool/cut_output.h"
 #include "tool/cut_table.h"
 #include "tool/disk_labels.h"
+#include "tool/file_extract.h"
 #include "tool/input_walk.h"
 #include "tool/replace_file.h"
 #include "tool/standard_output.h"
@@ -25,29 +28,24 @@ constexpr JapaneseText kDiskAMessage =
     MakeJapaneseText(u8"Disk A を認識しました.\n");
 constexpr JapaneseText kDiskBMessage =
     MakeJapaneseText(u8"Disk B を認識しました.\n");
-// These follow a cut file's name on standard error: the span broke off, the
-// file could not be written, some of its bytes come from sectors the dump
-// marks unreadable.
-constexpr JapaneseText kIncompleteMessage =
-    MakeJapaneseText(u8" は不完全です.\n");
-constexpr JapaneseText kCannotWriteMessage =
-    MakeJapaneseText(u8" を書き込めません.\n");
-constexpr JapaneseText kUnreadableMessage =
-    MakeJapaneseText(u8" にはエラーのあるセクタがあります.\n");
 constexpr JapaneseText kCannotWriteStdoutMessage =
     MakeJapaneseText(u8"標準出力に書き込めません.\n");
 
 const char kHelpText[] =
     "Usage: d88cut [-C DIR] [--] FILE\n"
+    "       d88cut --files [-C DIR] [--] FILE [NAME...]\n"
     "       d88cut --help | --version\n"
     "Recognises Disk A and Disk B in FILE, a D88 file, a raw 2D image, an\n"
     "ImageDisk file or an HFE file, and cuts the six data files of every\n"
     "Disk A into the current directory.\n"
     "FILE may be a zip, LZH, 7z or tar archive: its disk images in turn.\n"
+    "With --files, takes instead the files of every Hu-BASIC disk in FILE\n"
+    "(only those named NAME, where NAMEs are given).\n"
     "\n"
     "  -C DIR, -CDIR, --directory DIR, --directory=DIR\n"
     "                           write the cut files into DIR, which must "
     "exist\n"
+    "  --files                  take the files of Hu-BASIC disks\n"
     "  --help                   show this help and exit\n"
     "  --version                show the version and exit\n"
     "  --                       end of the options: FILE may start with '-'\n";
@@ -74,10 +72,11 @@ void PrintUsage(int argc, char** argv) {
 // What the command line asks for.
 enum class Request { kCut, kHelp, kVersion, kError };
 
-enum Option { kDirectory, kHelpOption, kVersionOption };
+enum Option { kDirectory, kFilesOption, kHelpOption, kVersionOption };
 
 const OptionSpec kOptions[] = {
     {kDirectory, "directory", 'C', true},
+    {kFilesOption, "files", 0, false},
     {kHelpOption, "help", 0, false},
     {kVersionOption, "version", 0, false},
 };
@@ -86,6 +85,8 @@ struct Invocation {
   Request request = Request::kCut;
   const char* file = nullptr;
   const char* directory = nullptr;  // null: the current directory
+  bool files = false;               // --files
+  std::vector<const char*> names;   // the NAMEs after FILE, with --files
 };
 
 // Reads the options and the one FILE.  The first --help or --version, or
@@ -99,7 +100,11 @@ Invocation ParseCommandLine(int argc, char** argv) {
        arg = args.Next()) {
     switch (arg.kind) {
       case Argument::Kind::kOperand:
-        if (operands++ == 0) line.file = arg.text;
+        if (operands++ == 0) {
+          line.file = arg.text;
+        } else {
+          line.names.push_back(arg.text);
+        }
         break;
       case Argument::Kind::kOption:
         if (arg.id == kHelpOption) {
@@ -110,7 +115,11 @@ Invocation ParseCommandLine(int argc, char** argv) {
           line.request = Request::kVersion;
           return line;
         }
-        line.directory = arg.text;
+        if (arg.id == kFilesOption) {
+          line.files = true;
+        } else {
+          line.directory = arg.text;
+        }
         break;
       case Argument::Kind::kMissingValue:
         std::fprintf(stderr, "d88cut: %s needs a directory\n", arg.text);
@@ -128,25 +137,11 @@ Invocation ParseCommandLine(int argc, char** argv) {
         break;
     }
   }
-  if (operands != 1) {
+  if (operands == 0 || (operands > 1 && !line.files)) {
     PrintUsage(argc, argv);
     line.request = Request::kError;
   }
   return line;
-}
-
-// Where the cut file `name` goes: `directory`/`name`, or `name` itself.
-std::string OutputPath(const char* directory, const char* name) {
-  if (directory == nullptr) return name;
-  std::string path = directory;
-#ifdef _WIN32
-  const bool ends_in_separator =
-      !path.empty() && (path.back() == '/' || path.back() == '\\');
-#else
-  const bool ends_in_separator = !path.empty() && path.back() == '/';
-#endif
-  if (!ends_in_separator) path += '/';
-  return path + name;
 }
 
 void ReportFile(MessageStreams* messages, const char* name,
@@ -216,13 +211,18 @@ bool CutImages(const char* directory, MessageStreams* messages) {
 }
 
 // Cuts every Disk A of the FILE of `line`, or of each disk-image member of
-// it, and reports each member and archive that could not be read.
-// *all_written becomes false when a cut file could not be written.
+// it; with `files`, hands each image to it instead.  Reports each member and
+// archive that could not be read.  *all_written becomes false when a cut
+// file could not be written.
 InputEnd CutInput(const Invocation& line, MessageStreams* messages,
-                  bool* all_written) {
+                  FileExtractor* files, bool* all_written) {
   InputActions actions;
-  actions.image = [&](const std::string*) {
-    if (!CutImages(line.directory, messages)) *all_written = false;
+  actions.image = [&](const std::string* member) {
+    if (files != nullptr) {
+      files->ExtractImages(member != nullptr);
+    } else if (!CutImages(line.directory, messages)) {
+      *all_written = false;
+    }
     return true;
   };
   actions.problem = [&](const InputProblem& problem) {
@@ -266,11 +266,14 @@ int RunD88Cut(int argc, char** argv) {
     return 1;
   }
   bool all_written = true;
-  const InputEnd end = CutInput(line, &messages, &all_written);
+  FileExtractor extractor(line.file, line.directory, line.names, &messages);
+  FileExtractor* files = line.files ? &extractor : nullptr;
+  const InputEnd end = CutInput(line, &messages, files, &all_written);
   if (end == InputEnd::kNotOpened) {
     messages.Write(stderr, kCannotOpenMessage);
     return 1;
   }
+  if (files != nullptr && !files->Finish()) all_written = false;
   // Lines that did not reach standard output are reported once, at the end,
   // after every file has been cut.
   const bool output_written = EndStandardOutput(&messages);

@@ -144,10 +144,13 @@ std::string Replaced(
 }
 #endif  // !_WIN32
 
-// An X1 boot disk whose boot program is サンプル and whose Hu-BASIC disk
-// holds ｻﾝﾌﾟﾙ.Bas and A.Bin (d88test::JapaneseX1Disk): in a UTF-8 locale the
-// text follows the escaped form of the program's name (and of the label, which
-// holds it) and of the first file's name; the JSON gives it in every locale.
+// An X1 boot disk whose boot program is サンプル in Shift_JIS and whose
+// Hu-BASIC disk holds ｻﾝﾌﾟﾙ.Bas and A.Bin (d88test::JapaneseX1Disk): in a
+// UTF-8 locale the text follows the escaped form of the label (Shift_JIS)
+// and of the first file's name (the X1's JIS X 0201), and the host name
+// --files gives it is its text; the program's name, read as the X1 reads
+// it, has none (0x83 is a graphic character there).  The JSON gives the
+// texts in every locale.
 TEST(JapaneseNamesTest, ReportOfAnX1Disk) {
   TempDir dir;
   ASSERT_TRUE(
@@ -156,12 +159,11 @@ TEST(JapaneseNamesTest, ReportOfAnX1Disk) {
       {"  boot label: \"\\x83T\\x83\\x93\\x83v\\x83\\x8B     Sys\"\n",
        "  boot label: \"\\x83T\\x83\\x93\\x83v\\x83\\x8B     Sys\" "
        "(\xE3\x82\xB5\xE3\x83\xB3\xE3\x83\x97\xE3\x83\xAB     Sys)\n"},
-      {"  boot program: \"\\x83T\\x83\\x93\\x83v\\x83\\x8B\", 4096 bytes, ",
-       "  boot program: \"\\x83T\\x83\\x93\\x83v\\x83\\x8B\" "
-       "(\xE3\x82\xB5\xE3\x83\xB3\xE3\x83\x97\xE3\x83\xAB), 4096 bytes, "},
       {"    ----B- \"\\xBB\\xDD\\xCC\\xDF\\xD9.Bas\", 300 bytes, ",
        "    ----B- \"\\xBB\\xDD\\xCC\\xDF\\xD9.Bas\" (" +
            std::string(kNameText) + ".Bas), 300 bytes, "},
+      {"; as \"\\xBB\\xDD\\xCC\\xDF\\xD9.Bas\", 300 bytes\n",
+       "; as \"" + std::string(kNameText) + ".Bas\", 300 bytes\n"},
   };
   const RunResult plain = RunInfo(dir, {"x1.d88"});
   ASSERT_EQ(plain.exit_status, 0);
@@ -179,13 +181,12 @@ TEST(JapaneseNamesTest, ReportOfAnX1Disk) {
   const json& shown = doc["files"][0]["images"][0];
   EXPECT_EQ(shown["boot_program"]["name"],
             json({{"text", "\\x83T\\x83\\x93\\x83v\\x83\\x8B"},
-                  {"hex", "835483938376838B"},
-                  {"shift_jis",
-                   "\xE3\x82\xB5\xE3\x83\xB3\xE3\x83\x97\xE3\x83\xAB"}}));
+                  {"hex", "835483938376838B"}}));
   EXPECT_EQ(shown["files"][0]["name"],
             json({{"text", "\\xBB\\xDD\\xCC\\xDF\\xD9.Bas"},
                   {"hex", "BBDDCCDFD92E426173"},
-                  {"shift_jis", std::string(kNameText) + ".Bas"}}));
+                  {"jis_x0201", std::string(kNameText) + ".Bas"}}));
+  EXPECT_EQ(shown["files"][0]["host_name"], std::string(kNameText) + ".Bas");
   EXPECT_EQ(shown["files"][1]["name"],
             json({{"text", "A.Bin"}, {"hex", "412E42696E"}}));
 #ifndef _WIN32

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 // Writes the `length` bytes at `data` to a new scratch file in the directory
@@ -29,6 +30,32 @@
 // (Not "ReplaceFile": <windows.h> makes that name a macro.)
 bool ReplaceFileWith(const std::string& path, const uint8_t* data,
                      size_t length);
+
+// How a path's bytes name a file: in the system's own coding (on Windows
+// the ANSI code page), or in UTF-8 (on POSIX the same bytes; on Windows
+// decoded as UTF-8).
+enum class PathCoding { kSystem, kUtf8 };
+
+// As above, and where `mtime` is not null sets the new file's modification
+// (and access) time to *mtime before it is renamed; a failure to set it
+// fails the whole as any other step does.  POSIX: futimens.  Windows:
+// _futime64.
+bool ReplaceFileWith(const std::string& path, const uint8_t* data,
+                     size_t length, const std::time_t* mtime,
+                     PathCoding coding = PathCoding::kSystem);
+
+// `path`, in the system's coding, in UTF-8: itself on POSIX, decoded from
+// the ANSI code page on Windows (empty where it does not decode).
+std::string SystemPathToUtf8(const std::string& path);
+
+// Makes the directory `path` (permissions 0777 less the umask), or finds it
+// made: returns true when `path` is now a directory itself, false when it
+// could not be made or something else stands there, a symbolic link (or, on
+// Windows, a reparse point) to a directory included, so that nothing is
+// written through a link.  POSIX: mkdir and lstat.  Windows:
+// CreateDirectoryW and GetFileAttributesW, the path in `coding`.
+bool MakeDirectory(const std::string& path,
+                   PathCoding coding = PathCoding::kSystem);
 
 // True when `path` names a directory, or a link to one; false for an empty
 // path, a path that names nothing, and anything else.  Windows: the path in

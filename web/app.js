@@ -135,6 +135,9 @@ async function showFile(name, file, current) {
   reportBox.textContent = text + shiftJis.decode(info.stderr);
   showMessages(cut);
   showDownloads(name, cut.files);
+  const hubasic = await runs.hubasic;
+  if (!current()) return;
+  showDownloads(name, hubasic.files, 'files');
   statusLine.textContent = json.archive ?
       describeArchive(name, report, text, cut.status, cut.files.length) :
       describeFile(name, report, text, cut.status, cut.files.length);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 //
 // The downloads: a link for each file cut from Disk A under its own name,
-// and one zip file of them all (fflate), each a blob URL of this page that
+// and for each file of a Hu-BASIC disk under its path (d88cut --files),
+// and one zip file of each set (fflate), each a blob URL of this page that
 // lives until the next file.
 
 import {zipSync} from './fflate.js';
@@ -33,15 +34,16 @@ function addDownload(name, bytes, note) {
 }
 
 // The download links of `files` ([{name, bytes}], cut from the file
-// `name`), and one zip of them all, named after it; nothing when there is
-// no file.
-export function showDownloads(name, files) {
+// `name`, or with `kind` 'files' taken off its Hu-BASIC disks, each by its
+// path, "folder/name"), and one zip of them all, named after it, that keeps
+// the paths; nothing when there is no file.
+export function showDownloads(name, files, kind = 'disk-a') {
   for (const f of files) addDownload(f.name, f.bytes, '');
   if (files.length > 0) {
     const zip =
         zipSync(Object.fromEntries(files.map((f) => [f.name, f.bytes])));
     const stem = name.replace(/\.[^.]*$/, '') || 'disk';
-    addDownload(`${stem}-disk-a.zip`, zip, ', all of them in one zip file');
+    addDownload(`${stem}-${kind}.zip`, zip, ', all of them in one zip file');
     downloadsSection.hidden = false;
   }
 }

@@ -217,7 +217,8 @@ function cellGroup(cell, x, y) {
   if (cell.files !== undefined) {
     g.setAttribute(
         'data-file',
-        cell.files.map((name) => name.shift_jis ?? name.text).join(', '));
+        cell.files.map((name) => name.jis_x0201 ?? name.shift_jis ?? name.text)
+            .join(', '));
   }
   if (s.short) g.setAttribute('data-short', '');
   if (s.long) g.setAttribute('data-long', '');

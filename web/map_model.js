@@ -44,21 +44,23 @@ export function cellsByRecord(rows) {
 }
 
 // Marks on the cells the Hu-BASIC files whose sectors they hold, from the
-// report's files list (each cluster names the records of its track that
-// hold the file): cell.files = [name, ...], each the BYTES of the report.
+// report's files list (each cluster names the records that hold the file
+// and the track of each): cell.files = [name, ...], each the BYTES of the
+// report.
 // Returns, for each track, the names of the files on it.
 export function markFiles(image, byRecord) {
   const notes = new Map();
   for (const file of image.files ?? []) {
     const name = file.name;
     for (const cluster of file.clusters) {
-      for (const record of cluster.records) {
-        const cell = byRecord.get(cluster.track)?.get(record);
-        if (cell === undefined) continue;
-        cell.files = [...(cell.files ?? []), name];
-      }
-      const names = notes.get(cluster.track) ?? [];
-      if (!names.includes(name)) notes.set(cluster.track, [...names, name]);
+      // Each sector's own track: on 2HD a cluster runs over two.
+      cluster.records.forEach((record, k) => {
+        const track = cluster.tracks?.[k] ?? cluster.track;
+        const cell = byRecord.get(track)?.get(record);
+        if (cell !== undefined) cell.files = [...(cell.files ?? []), name];
+        const names = notes.get(track) ?? [];
+        if (!names.includes(name)) notes.set(track, [...names, name]);
+      });
     }
   }
   return notes;

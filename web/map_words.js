@@ -11,11 +11,11 @@ export function hex2(value) {
 
 // A name of the report's BYTES as the text report shows it: its escaped
 // text, `quote` around it, and its text after it where the report gives one
-// (a name in Shift_JIS).
+// (a name in Shift_JIS, or an X1 name in JIS X 0201).
 export function nameText(bytes, quote = '') {
   const shown = `${quote}${bytes.text}${quote}`;
-  return bytes.shift_jis === undefined ? shown :
-                                         `${shown} (${bytes.shift_jis})`;
+  const text = bytes.jis_x0201 ?? bytes.shift_jis;
+  return text === undefined ? shown : `${shown} (${text})`;
 }
 
 // A row's track as the text report names it, e.g. "track 3 (C1 H1)".

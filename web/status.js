@@ -125,10 +125,11 @@ const stepWords = {
   json: 'd88info\'s JSON report',
   report: 'd88info\'s text report',
   cut: 'cutting with d88cut',
+  files: 'taking the Hu-BASIC files with d88cut --files',
 };
 
-// The progress line for `step` ('json', 'report', 'cut') on the file `name`
-// of `size` bytes.
+// The progress line for `step` ('json', 'report', 'cut', 'files') on the
+// file `name` of `size` bytes.
 export function progressText(name, size, step) {
   const megabytes = (size / 1e6).toFixed(size < 1e7 ? 1 : 0);
   return `Working on ${name} (${megabytes} MB): ${stepWords[step]}…`;

@@ -66,14 +66,16 @@ function deferred() {
 // Runs d88info (its JSON report, then its text report) and d88cut on one
 // file named `name`: `source` is a File or Blob, which the worker reads, or
 // a Uint8Array, handed over to the worker (it is unusable here after).
-// `onStep(step)` hears each run as it starts: 'json', 'report', 'cut'.
-// Returns {head, json, info, cut}: a promise of the head of the JSON report
-// (report_split.js) as a Uint8Array, settled while the report is being
-// made, or with null once the report is in without one; and a promise of
-// each run's {status, stdout, stderr} as Uint8Arrays (the JSON report's
-// with its bytes' split, {bytes, skeleton, lists} of report_split.js, in
-// place of stdout; the cut's with files, [{name, bytes}] in the order
-// d88cut wrote them), each settled as soon as the run ends.
+// `onStep(step)` hears each run as it starts: 'json', 'report', 'cut',
+// 'files'.  Returns {head, json, info, cut, hubasic}: a promise of the head
+// of the JSON report (report_split.js) as a Uint8Array, settled while the
+// report is being made, or with null once the report is in without one;
+// and a promise of each run's {status, stdout, stderr} as Uint8Arrays (the
+// JSON report's with its bytes' split, {bytes, skeleton, lists} of
+// report_split.js, in place of stdout; the cut's with files, [{name,
+// bytes}] in the order d88cut wrote them; hubasic, d88cut --files, with the
+// files it wrote by their paths, none where the file holds no Hu-BASIC
+// disk), each settled as soon as the run ends.
 export function examine(name, source, onStep = () => {}) {
   const id = nextId++;
   const runs = {
@@ -81,12 +83,13 @@ export function examine(name, source, onStep = () => {}) {
     json: deferred(),
     info: deferred(),
     cut: deferred(),
+    hubasic: deferred(),
   };
   listeners.set(id, (message) => {
     if (message.step) onStep(message.step);
     if (message.head) runs.head.resolve(message.head);
     if (message.json) runs.head.resolve(null);
-    for (const key of ['json', 'info', 'cut']) {
+    for (const key of ['json', 'info', 'cut', 'hubasic']) {
       if (message[key]) runs[key].resolve(runResult(key, message[key]));
     }
     if (message.error || message.done) listeners.delete(id);
@@ -108,5 +111,6 @@ export function examine(name, source, onStep = () => {}) {
     json: runs.json.promise,
     info: runs.info.promise,
     cut: runs.cut.promise,
+    hubasic: runs.hubasic.promise,
   };
 }

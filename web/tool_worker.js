@@ -16,15 +16,16 @@
 //
 // Messages.  In: {id, name, file} (a Blob or File) or {id, name, bytes} (a
 // Uint8Array, handed over).  Out, for that id, in this order: {step}
-// before each run ('json', 'report', 'cut'); {head}, the head of the JSON
-// report (report_split.js), while that run goes on, where the report has
-// an image; {json}, {info} and {cut}, each {status, stdout, stderr} as the
-// run ends, the cut with {files: [{name, bytes}]}, standard output and
-// standard error each a list of Uint8Arrays, the JSON report's with its
-// standard output empty and in its place {bytes, skeleton, lists}, its
-// bytes split by report_split.js, and with {archive}, whether the file is
-// an archive; {done}; or {error} with a message.  At start, {ready} once
-// the module for disk images is compiled, or {error}.
+// before each run ('json', 'report', 'cut', 'files'); {head}, the head of
+// the JSON report (report_split.js), while that run goes on, where the
+// report has an image; {json}, {info}, {cut} and {hubasic} (d88cut
+// --files), each {status, stdout, stderr} as the run ends, the cut and
+// hubasic with {files: [{name, bytes}]}, standard output and standard error
+// each a list of Uint8Arrays, the JSON report's with its standard output
+// empty and in its place {bytes, skeleton, lists}, its bytes split by
+// report_split.js, and with {archive}, whether the file is an archive;
+// {done}; or {error} with a message.  At start, {ready} once the module for
+// disk images is compiled, or {error}.
 
 import createTools from './d88tools.js';
 import {ReportHead, splitReport} from './report_split.js';
@@ -209,9 +210,38 @@ async function runReport(readied, operand, post) {
   return reportOf(json);
 }
 
+// The regular files under `folder` of `FS`, by their path from it ("a/b"),
+// folders before their files as d88cut --files makes them.
+function filesUnder(FS, folder, prefix = '') {
+  const found = [];
+  for (const entry of FS.readdir(folder)) {
+    if (entry === '.' || entry === '..') continue;
+    const path = `${folder}/${entry}`;
+    const mode = FS.lstat(path).mode;
+    if (FS.isDir(mode)) {
+      found.push(...filesUnder(FS, path, `${prefix}${entry}/`));
+    } else if (FS.isFile(mode)) {
+      found.push({name: `${prefix}${entry}`, bytes: FS.readFile(path)});
+    }
+  }
+  return found;
+}
+
+// Whether the JSON report's bytes name a Hu-BASIC file system.
+const hubasicMark =
+    new TextEncoder().encode('"file_system":{"name":"Hu-BASIC"');
+function namesHuBasic(bytes) {
+  for (let at = bytes.indexOf(hubasicMark[0]); at >= 0;
+       at = bytes.indexOf(hubasicMark[0], at + 1)) {
+    if (hubasicMark.every((b, i) => bytes[at + i] === b)) return true;
+  }
+  return false;
+}
+
 // Runs the three tools on one file, in the order the page needs them:
 // d88info's JSON report (the map and the status sentence), its text
-// report, then d88cut, each posted as it ends.  `first` is an instance of
+// report, then d88cut, then d88cut --files where the report names a
+// Hu-BASIC file system, each posted as it ends.  `first` is an instance of
 // the module for disk images, made while the file was read: it tells
 // whether the file is an archive, and runs the JSON report where it is
 // not.
@@ -235,6 +265,8 @@ async function examine(id, name, bytes, first) {
 
   post({step: 'json'});
   const report = await runReport(archive ? fresh() : asked, operand, post);
+  // Read before its buffers are handed over.
+  const hasHuBasic = namesHuBasic(report.bytes);
   post({json: {...report, archive}}, [
     ...buffersOf(report), report.bytes.buffer, report.skeleton.buffer,
     report.lists.buffer,
@@ -247,6 +279,12 @@ async function examine(id, name, bytes, first) {
   post({step: 'cut'});
   const cut = await runCut(fresh(), name, operand);
   post({cut}, [...buffersOf(cut), ...cut.files.map((f) => f.bytes.buffer)]);
+
+  if (hasHuBasic) post({step: 'files'});
+  const hubasic = hasHuBasic ? await runFiles(fresh(), operand) :
+                               {status: 0, stdout: [], stderr: [], files: []};
+  post({hubasic},
+       [...buffersOf(hubasic), ...hubasic.files.map((f) => f.bytes.buffer)]);
   post({done: true});
 }
 
@@ -272,6 +310,22 @@ async function runCut(readied, name, operand) {
   const files = cut.collected;
   delete cut.collected;
   return {...cut, files};
+}
+
+// Runs d88cut --files on the file in `readied` (a promise of ready) from
+// /in, writing into /files.  Returns what runTool does, with files,
+// [{name, bytes}] by their paths under /files, in place of collected.
+async function runFiles(readied, operand) {
+  const taken = await runTool(
+      readied, ['d88cut', '--files', '-C', '/files', operand],
+      (FS) => {
+        FS.mkdir('/files');
+        FS.chdir('/in');
+      },
+      (FS) => filesUnder(FS, '/files'));
+  const files = taken.collected;
+  delete taken.collected;
+  return {...taken, files};
 }
 
 // One file at a time, in the order they came: a file is read only when the

@@ -195,6 +195,7 @@ packages_bash_completion() {
     # shellcheck source=/dev/null
     source "$installed/usr/share/bash-completion/completions/d88info"
     [ "$(complete_line d88cut --d)" = "--directory|" ]
+    [ "$(complete_line d88cut --f)" = "--files|" ]
     [ "$(complete_line d88cut -C '')" = "sub dir|" ]
     [ "$(complete_line d88cut --directory = '')" = "sub dir|" ]
     [ "$(complete_line d88cut a)" = "a disk.d88|" ]

@@ -29,6 +29,7 @@ stage_windows() {
   windows_zip
   windows_zip_programs
   windows_archive_table
+  windows_hubasic_table
 }
 
 # windows_lines FILE: the lines of a console stream as the tests state
@@ -109,6 +110,34 @@ windows_archive_table() {
     "$unpacked/d88cut.exe" "$unpacked/d88info.exe" wine
   diff -r "$work/table-native" "$work/table-win"
   echo "the table of archives: $(wc -l <"$work/table/table.txt") archives, the same"
+}
+
+# The table of Hu-BASIC disks (make_sample --hubasic-table, one image a
+# row): the zip's d88cut --files writes the native one's lines, messages,
+# exit status and files, byte for byte, folders and names included.
+windows_hubasic_table() {
+  echo "== Windows: the table of Hu-BASIC disks"
+  native d88cut make_sample
+  local table="$work/hubasic" side status
+  mkdir -p "$table/native" "$table/win"
+  "$root/build/make_sample" --hubasic-table "$table/table.d88"
+  for side in native win; do
+    cp "$table/table.d88" "$table/$side/"
+    mkdir "$table/$side/files"
+    status=0
+    if [ "$side" = native ]; then
+      (cd "$table/$side" && "$root/build/d88cut" --files -C files table.d88 \
+        >out 2>err) || status=$?
+    else
+      (cd "$table/$side" && wine "$unpacked/d88cut.exe" --files -C files \
+        table.d88 >out 2>err) || status=$?
+    fi
+    echo "$status" >"$table/$side/status"
+    rm "$table/$side/table.d88"
+    sed -i 's/\r$//' "$table/$side/out" "$table/$side/err"
+  done
+  diff -r "$table/native" "$table/win"
+  echo "the table of Hu-BASIC disks: $(find "$table/native/files" -type f | wc -l) files, the same"
 }
 
 # The programs of the zip on the sample image: the cut as the native

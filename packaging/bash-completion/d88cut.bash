@@ -41,7 +41,7 @@ _d88cut_complete() {
   _d88cut_paths "$cur"
 }
 
-_d88cut() { _d88cut_complete -C --directory --help --version --; }
+_d88cut() { _d88cut_complete -C --directory --files --help --version --; }
 _d88info() { _d88cut_complete --json --help --version --; }
 
 complete -F _d88cut d88cut

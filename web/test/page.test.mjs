@@ -675,9 +675,11 @@ describe('the web page', () => {
     const {page, shown} = await openWith(x1);
     const info = runNative('d88info', x1, 'x1-names.d88');
     assert.equal(shown.report, info.stdout.toString('utf8'));
+    // The boot program's name is read as the X1 reads it, JIS X 0201: its
+    // Shift_JIS bytes have no text there.
     assert.match(
         shown.report,
-        /^ {2}boot program: "\\x83T\\x83\\x93\\x83v\\x83\\x8B" \(サンプル\), 4096 bytes, /m);
+        /^ {2}boot program: "\\x83T\\x83\\x93\\x83v\\x83\\x8B", 4096 bytes, /m);
     assert.match(
         shown.report, /^ {4}----B- "\\xBB\\xDD\\xCC\\xDF\\xD9\.Bas" \(ｻﾝﾌﾟﾙ\.Bas\), /m);
     const cells = await fileCells(page);
@@ -714,6 +716,54 @@ describe('the web page', () => {
     assert.deepEqual(
         named('StopTheClock.Asc'), ['3:0', '3:1', '3:2', '3:3', '3:4', '3:5']);
     assert.equal(cells.filter((c) => c.file !== '').length, 12);
+    // Its files, written by d88cut --files in the worker, as the native
+    // program writes them.
+    assert.deepEqual(
+        shown.downloads.map((d) => [d.name, d.bytes.length]),
+        [['StopTheClock.Bas', 1346], ['StopTheClock.Asc', 1426],
+         ['basic-2d-files.zip', shown.downloads.at(-1).bytes.length]]);
+    const zipped = unzipSync(shown.downloads.at(-1).bytes);
+    assert.deepEqual(Object.keys(zipped), ['StopTheClock.Bas', 'StopTheClock.Asc']);
+    const out = join(scratch, 'hubasic-files');
+    mkdirSync(out);
+    const taken = spawnSync(join(native, 'd88cut'), ['--files', '-C', out, file]);
+    assert.equal(taken.status, 0, taken.stderr.toString());
+    for (const name of ['StopTheClock.Bas', 'StopTheClock.Asc']) {
+      const offered = shown.downloads.find((d) => d.name === name).bytes;
+      assert.deepEqual(Buffer.from(offered), readFileSync(join(out, name)), name);
+      assert.deepEqual(Buffer.from(zipped[name]), readFileSync(join(out, name)), name);
+    }
+    await page.close();
+  });
+
+  // The table of Hu-BASIC disks (make_sample --hubasic-table, one image a
+  // row: the name rules, each kind of damage, 2DD, 2HD, a directory loop):
+  // the page offers every file the native d88cut --files writes, by its
+  // path, byte for byte, and the zip holds the same.
+  test('the table of Hu-BASIC disks', async () => {
+    const table = join(scratch, 'hubasic-table.d88');
+    const made = spawnSync(join(native, 'make_sample'), ['--hubasic-table', table]);
+    assert.equal(made.status, 0, made.stderr.toString());
+    const out = join(scratch, 'hubasic-table-files');
+    mkdirSync(out);
+    const taken = spawnSync(join(native, 'd88cut'), ['--files', '-C', out, table]);
+    assert.equal(taken.status, 0, taken.stderr.toString());
+    const written = readdirSync(out, {recursive: true, withFileTypes: true})
+                        .filter((entry) => entry.isFile())
+                        .map((entry) => join(entry.path, entry.name)
+                                            .slice(out.length + 1))
+                        .sort();
+    const {page, shown} = await openWith(table);
+    const offered = shown.downloads.slice(0, -1);
+    assert.deepEqual(offered.map((d) => d.name).sort(), written);
+    assert.equal(shown.downloads.at(-1).name, 'hubasic-table-files.zip');
+    const zipped = unzipSync(shown.downloads.at(-1).bytes);
+    assert.deepEqual(Object.keys(zipped).sort(), written);
+    for (const name of written) {
+      const bytes = readFileSync(join(out, name));
+      assert.ok(offered.find((d) => d.name === name).bytes.equals(bytes), name);
+      assert.ok(Buffer.from(zipped[name]).equals(bytes), name);
+    }
     await page.close();
   });
 
