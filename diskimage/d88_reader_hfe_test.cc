@@ -224,6 +224,8 @@ TEST_F(HfeReaderTest, WhatTheBitstreamHoldsReadsAsD88Statuses) {
         t->sectors[1].r = 1;
         t->sectors[2].r = 3;
       });
+  add("marks one cell past a byte's start", 1, good,
+      [](HfeTrack* t) { t->rotate = 7; });
   add("an FM track", 1, good, [](HfeTrack* t) { t->fm = true; });
   add("version 3", 3, good, [](HfeTrack*) {});
   add("version 3 opcodes in the gaps", 3, good, [](HfeTrack* t) {
