@@ -242,6 +242,17 @@ TEST_F(HfeReaderTest, WhatTheBitstreamHoldsReadsAsD88Statuses) {
         // each.
         t->opcodes = {{(146 + 372 + 100) * 16, 0xF4}};
       });
+  add("version 3 random cells over zero bytes", 3,
+      {{1, 0, 0, 256}, {2, 0xB0, 0, 256}, {3, 0, 0, 256}, {4, 0, 0, 256}},
+      [](HfeTrack* t) {
+        // Cells of no flux decode as zero bits: only their being random
+        // tells the field is not read.
+        t->sectors[1].data.assign(256, '\0');
+        t->opcodes = {{(146 + 372 + 100) * 16, 0xF4}};
+      });
+  add("version 3 no-operation inside a data field", 3, good, [](HfeTrack* t) {
+    t->opcodes = {{(146 + 372 + 100) * 16, 0xF0}};
+  });
   add("version 3 random cells in a gap", 3, good, [](HfeTrack* t) {
     t->opcodes = {{(146 + 372 - 20) * 16, 0xF4}};
   });
