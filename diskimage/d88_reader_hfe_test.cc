@@ -414,6 +414,8 @@ TEST_F(HfeReaderTest, HeaderFieldsAndEncodingsPerTrack) {
   EXPECT_EQ(reader_.GetHfeTrackEncoding(1), HfeTrackEncoding::kMfm);
   EXPECT_EQ(reader_.GetHfeTrackEncoding(2), HfeTrackEncoding::kNone);
   EXPECT_EQ(reader_.GetHfeTrackEncoding(-1), HfeTrackEncoding::kNone);
+  EXPECT_EQ(reader_.GetHfeTrackEncoding(diskimage::kTrackCount),
+            HfeTrackEncoding::kNone);
   EXPECT_EQ(ReadTrack(&reader_, 0).size(), 26u);
   EXPECT_EQ(ReadTrack(&reader_, 1).size(), 26u);
   EXPECT_EQ(ReadTrack(&reader_, 0)[25].record.density, 0x40);
