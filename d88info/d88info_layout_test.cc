@@ -374,6 +374,21 @@ TEST_F(D88InfoLayoutTest, WhatTheDumpRecords) {
             "  unusual: none\n");
 }
 
+// A track's deleted sectors are its own, though a longer track before it
+// marked one past its last.
+TEST_F(D88InfoLayoutTest, DeletedDataOfATrackAfterALongerOne) {
+  ImageBuilder disk = Plain();
+  disk.Track(0)[15].deleted = 0x10;  // R16
+  disk.Track(1).pop_back();          // R1-15
+  const std::string out = RunOn(disk.Build()).out;
+  EXPECT_NE(out.find("\n  track 1: 15 sectors, R 1-15, N 1\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\n  deleted data: track 0: R 16\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("deleted data:"), out.rfind("deleted data:")) << out;
+}
+
 // For Disk A each cut line says when the piece holds a sector the dump marks
 // as unreadable, as d88cut warns of it; a piece d88cut skips says nothing.
 TEST_F(D88InfoLayoutTest, CutsThatHoldUnreadableSectors) {
@@ -576,6 +591,8 @@ TEST_F(D88InfoLayoutTest, ImageDiskRecordsThatAreNotRead) {
     record[offset] = value;
     return head + record;
   };
+  std::string first = d88test::ImdRecord(tracks[0]).substr(0, 5);
+  first[0] = 7;
   d88test::ImdTrack again = tracks[1];
   d88test::ImdTrack far = tracks[2];
   far.cylinder = 90;
@@ -597,6 +614,9 @@ TEST_F(D88InfoLayoutTest, ImageDiskRecordsThatAreNotRead) {
        "image 0 track 2: the record from byte " + at +
            " has the unknown sector type 9 at byte " +
            std::to_string(head.size() + 21) + rest},
+      {"mode 7 on track 0", header + first,
+       "image 0 track 0: the record from byte " +
+           std::to_string(header.size()) + " has the unknown mode 7" + rest},
       {"track 1 again", head + d88test::ImdRecord(again),
        "image 0 track 1: a second record for it from byte " + at + rest},
       {"cylinder 90", head + d88test::ImdRecord(far),
@@ -722,6 +742,8 @@ TEST_F(D88InfoLayoutTest, HfeFilesThatAreNotReadToTheirEnd) {
   // Cylinder 1's data from byte 1024 + 49 * 512 = 26112.
   std::string past = whole;
   past[512 + 5] = '\x7F';
+  std::string past0 = whole;
+  past0[512 + 1] = '\x7F';
   std::string sides = whole;
   sides[10] = 3;
   struct Case {
@@ -733,6 +755,10 @@ TEST_F(D88InfoLayoutTest, HfeFilesThatAreNotReadToTheirEnd) {
   const std::vector<Case> cases = {
       {"cylinder 1 past the end", past, "tracks 0-1: 16 sectors, R 1-16, N 1",
        "image 0 track 2: the track list entry of cylinder 1 (byte 516) puts "
+       "its data past the file's end: it and the cylinders after it are not "
+       "read"},
+      {"cylinder 0 past the end", past0, "tracks: none",
+       "image 0 track 0: the track list entry of cylinder 0 (byte 512) puts "
        "its data past the file's end: it and the cylinders after it are not "
        "read"},
       {"cut inside cylinder 1", whole.substr(0, 26112 + 20000),

@@ -292,6 +292,7 @@ TEST_F(D88InfoX1Test, DatesOfFiles) {
       {"hour 24", "\x86\x12\x07\x24\x34", "date 86 12 07 24 34"},
       {"minute 60", "\x86\x12\x07\x12\x60", "date 86 12 07 12 60"},
       {"a nibble past 9", "\x8A\x12\x07\x12\x34", "date 8A 12 07 12 34"},
+      {"a minute nibble past 9", "\x86\x12\x07\x12\x3A", "date 86 12 07 12 3A"},
   };
   ImageBuilder image = HuDisk(47);
   int index = 0;
@@ -302,7 +303,7 @@ TEST_F(D88InfoX1Test, DatesOfFiles) {
     ++index;
   }
   const std::string out = RunOn(image.Build()).out;
-  size_t at = out.find("  files: 11, Hu-BASIC 2D layout\n");
+  size_t at = out.find("  files: 12, Hu-BASIC 2D layout\n");
   ASSERT_NE(at, std::string::npos) << out;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -224,6 +224,8 @@ TEST_F(HfeReaderTest, WhatTheBitstreamHoldsReadsAsD88Statuses) {
         t->sectors[1].r = 1;
         t->sectors[2].r = 3;
       });
+  add("marks one cell past a byte's start", 1, good,
+      [](HfeTrack* t) { t->rotate = 7; });
   add("an FM track", 1, good, [](HfeTrack* t) { t->fm = true; });
   add("version 3", 3, good, [](HfeTrack*) {});
   add("version 3 opcodes in the gaps", 3, good, [](HfeTrack* t) {
@@ -240,6 +242,17 @@ TEST_F(HfeReaderTest, WhatTheBitstreamHoldsReadsAsD88Statuses) {
         // each.
         t->opcodes = {{(146 + 372 + 100) * 16, 0xF4}};
       });
+  add("version 3 random cells over zero bytes", 3,
+      {{1, 0, 0, 256}, {2, 0xB0, 0, 256}, {3, 0, 0, 256}, {4, 0, 0, 256}},
+      [](HfeTrack* t) {
+        // Cells of no flux decode as zero bits: only their being random
+        // tells the field is not read.
+        t->sectors[1].data.assign(256, '\0');
+        t->opcodes = {{(146 + 372 + 100) * 16, 0xF4}};
+      });
+  add("version 3 no-operation inside a data field", 3, good, [](HfeTrack* t) {
+    t->opcodes = {{(146 + 372 + 100) * 16, 0xF0}};
+  });
   add("version 3 random cells in a gap", 3, good, [](HfeTrack* t) {
     t->opcodes = {{(146 + 372 - 20) * 16, 0xF4}};
   });
@@ -401,6 +414,8 @@ TEST_F(HfeReaderTest, HeaderFieldsAndEncodingsPerTrack) {
   EXPECT_EQ(reader_.GetHfeTrackEncoding(1), HfeTrackEncoding::kMfm);
   EXPECT_EQ(reader_.GetHfeTrackEncoding(2), HfeTrackEncoding::kNone);
   EXPECT_EQ(reader_.GetHfeTrackEncoding(-1), HfeTrackEncoding::kNone);
+  EXPECT_EQ(reader_.GetHfeTrackEncoding(diskimage::kTrackCount),
+            HfeTrackEncoding::kNone);
   EXPECT_EQ(ReadTrack(&reader_, 0).size(), 26u);
   EXPECT_EQ(ReadTrack(&reader_, 1).size(), 26u);
   EXPECT_EQ(ReadTrack(&reader_, 0)[25].record.density, 0x40);

@@ -110,6 +110,20 @@ TEST(ArchiveNamesTest, KindsByNameAndFirstBytes) {
   }
 }
 
+// A file is an archive by its name and its first bytes together, read from
+// the file itself; one that cannot be opened is none.
+TEST(ArchiveNamesTest, KindOfAFile) {
+  TempDir dir;
+  const std::string zip_head("PK\3\4", 4);
+  ASSERT_TRUE(d88test::WriteFile(dir / "game.zip", zip_head));
+  ASSERT_TRUE(d88test::WriteFile(dir / "game.d88", zip_head));
+  ASSERT_TRUE(d88test::WriteFile(dir / "text.zip", "not a zip"));
+  EXPECT_EQ(ArchiveKindOfFile((dir / "game.zip").c_str()), ArchiveKind::kZip);
+  EXPECT_EQ(ArchiveKindOfFile((dir / "game.d88").c_str()), ArchiveKind::kNone);
+  EXPECT_EQ(ArchiveKindOfFile((dir / "text.zip").c_str()), ArchiveKind::kNone);
+  EXPECT_EQ(ArchiveKindOfFile((dir / "none.zip").c_str()), ArchiveKind::kNone);
+}
+
 // Runs `program` (d88cut or d88info) with `args` in `dir`.
 RunResult RunIn(const TempDir& dir, const char* program,
                 const std::vector<std::string>& args) {

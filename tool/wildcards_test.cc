@@ -88,6 +88,14 @@ TEST_F(WildcardExpandTest, InTheOrderOfTheirBytes) {
   EXPECT_EQ(args.argv()[5], nullptr);
 }
 
+// A program started with no argument at all, not even its own name.
+TEST(WildcardsTest, NoArguments) {
+  char* argv[] = {nullptr};
+  ExpandedArguments args(0, argv, false);
+  EXPECT_EQ(args.argc(), 0);
+  EXPECT_EQ(args.argv()[0], nullptr);
+}
+
 #ifdef _WIN32
 // The programs themselves, given the pattern as cmd passes it on.
 TEST_F(WildcardExpandTest, BothCommandsOnWindows) {
