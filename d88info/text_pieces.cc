@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "diskimage/image_formats.h"
+#include "tool/x1_names.h"
 
 std::string Printf(const char* format, ...) {
   char text[512];
@@ -245,34 +246,13 @@ std::string ModeLetters(uint8_t mode) {
   return letters;
 }
 
-namespace {
-
-// The value of a BCD byte, or -1 when a nibble is past 9.
-int Bcd(uint8_t byte) {
-  const int high = byte >> 4;
-  const int low = byte & 0x0F;
-  return high > 9 || low > 9 ? -1 : high * 10 + low;
-}
-
-}  // namespace
-
 std::string HuDateText(const std::string& date) {
   static const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed",
                                           "Thu", "Fri", "Sat"};
-  if (date.size() != 5) return "";
-  const auto byte = [&date](size_t i) { return static_cast<uint8_t>(date[i]); };
-  const int year = Bcd(byte(0));
-  const int month = byte(1) >> 4;
-  const int weekday = byte(1) & 0x0F;
-  const int day = Bcd(byte(2));
-  const int hour = Bcd(byte(3));
-  const int minute = Bcd(byte(4));
-  if (year < 0 || month < 1 || month > 12 || weekday > 6 || day < 1 ||
-      day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59) {
-    return "";
-  }
-  return Printf("%d-%02d-%02d %s %02d:%02d", year + (year >= 80 ? 1900 : 2000),
-                month, day, kWeekdays[weekday], hour, minute);
+  HuDate d;
+  if (!DecodeHuDate(date, &d)) return "";
+  return Printf("%d-%02d-%02d %s %02d:%02d", d.year, d.month, d.day,
+                kWeekdays[d.weekday], d.hour, d.minute);
 }
 
 const char* DensityName(Density density) {

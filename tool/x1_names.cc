@@ -154,27 +154,32 @@ std::string UniqueHostName(const std::string& name,
   return unique;
 }
 
-bool HuDateTime(const std::string& date, std::time_t* time) {
+bool DecodeHuDate(const std::string& date, HuDate* out) {
   if (date.size() != 5) return false;
   const auto byte = [&date](size_t i) { return static_cast<uint8_t>(date[i]); };
   const int year = Bcd(byte(0));
-  const int month = byte(1) >> 4;
-  const int weekday = byte(1) & 0x0F;
-  const int day = Bcd(byte(2));
-  const int hour = Bcd(byte(3));
-  const int minute = Bcd(byte(4));
-  if (year < 0 || month < 1 || month > 12 || weekday > 6 || hour < 0 ||
-      hour > 23 || minute < 0 || minute > 59) {
-    return false;
-  }
-  const int full_year = year + (year >= 80 ? 1900 : 2000);
-  if (day < 1 || day > DaysInMonth(full_year, month)) return false;
+  out->month = byte(1) >> 4;
+  out->weekday = byte(1) & 0x0F;
+  out->day = Bcd(byte(2));
+  out->hour = Bcd(byte(3));
+  out->minute = Bcd(byte(4));
+  out->year = year + (year >= 80 ? 1900 : 2000);
+  return year >= 0 && out->month >= 1 && out->month <= 12 &&
+         out->weekday <= 6 && out->day >= 1 && out->day <= 31 &&
+         out->hour >= 0 && out->hour <= 23 && out->minute >= 0 &&
+         out->minute <= 59;
+}
+
+bool HuDateTime(const std::string& date, std::time_t* time) {
+  HuDate d;
+  if (!DecodeHuDate(date, &d)) return false;
+  if (d.day > DaysInMonth(d.year, d.month)) return false;
   std::tm local = {};
-  local.tm_year = full_year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
+  local.tm_year = d.year - 1900;
+  local.tm_mon = d.month - 1;
+  local.tm_mday = d.day;
+  local.tm_hour = d.hour;
+  local.tm_min = d.minute;
   local.tm_isdst = -1;
   const std::time_t made = std::mktime(&local);
   if (made == static_cast<std::time_t>(-1)) return false;

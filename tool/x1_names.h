@@ -45,6 +45,19 @@ std::string HostNameShiftJis(const std::string& host_name);
 std::string UniqueHostName(const std::string& name,
                            std::set<std::string>* taken);
 
+// The fields of a Hu-BASIC date: 5 BCD bytes (year, month << 4 | weekday,
+// day, hour, minute), the year in full (80 to 99 in the 1900s, 00 to 79 in
+// the 2000s).
+struct HuDate {
+  int year, month, weekday, day, hour, minute;
+};
+
+// Decodes `date` into *out.  Returns false where the bytes are not 5, or a
+// digit is above 9, the month outside 1 to 12, the weekday above 6, the
+// day outside 1 to 31, the hour above 23 or the minute above 59; *out is
+// then unspecified.  Whether the day exists in its month is not checked.
+bool DecodeHuDate(const std::string& date, HuDate* out);
+
 // The time of the Hu-BASIC date `date` (5 BCD bytes: year, month << 4 |
 // weekday, day, hour, minute) as local time, years 80 to 99 in the 1900s and
 // 00 to 79 in the 2000s.  Returns false where the bytes are no such date
